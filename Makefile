@@ -1,0 +1,52 @@
+# Lavrinox: one entry point for installing, building, testing and running.
+SHELL := /bin/bash
+BUILD := build
+BIN := $(BUILD)/bin
+JOBS ?= $(shell nproc)
+WERROR := $(if $(CI),ON,OFF)
+
+.PHONY: install build web native test test-types test-web test-native test-servico test-e2e run bench clean
+
+install:
+	./scripts/instalar.sh
+
+build: install
+	$(MAKE) --no-print-directory web native
+
+web:
+	npm run build
+
+native:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLAVRINOX_WERROR=$(WERROR)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	$(MAKE) --no-print-directory test-types test-web test-native test-servico test-e2e
+
+test-types:
+	npm run typecheck
+
+test-web:
+	npm run test:web
+
+test-native:
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-servico:
+	@if [ -f servico/testes/vitest.config.ts ]; then \
+	  LAVRINOX_SERVICO_BIN=$(abspath $(BIN))/lavrinox-servico npx vitest run --config servico/testes/vitest.config.ts; \
+	else echo "sem testes do serviço"; fi
+
+test-e2e:
+	@if [ -f e2e/vitest.config.ts ]; then \
+	  LAVRINOX_SERVICO_BIN=$(abspath $(BIN))/lavrinox-servico LAVRINOX_DIST=$(abspath dist) npx vitest run --config e2e/vitest.config.ts; \
+	else echo "sem testes de ponta a ponta"; fi
+
+run: build
+	./scripts/executar.sh
+
+bench: build
+	./bench/executar.sh
+
+clean:
+	rm -rf $(BUILD) dist

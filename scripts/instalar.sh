@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every system package and the npm dependencies the project needs.
+# Idempotent: packages already present are skipped, npm ci runs only when the
+# lock file changed since the last install.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACOTES=(
+  build-essential cmake pkg-config git
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli
+  googletest libgtest-dev libgmock-dev
+  libsodium-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev
+  libcpp-httplib-dev libcli11-dev libssl-dev
+  xvfb xauth x11-utils xdotool imagemagick
+  chromium fonts-dejavu-core gdal-bin
+  nodejs npm wrk hyperfine
+)
+
+faltando=()
+for p in "${PACOTES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltando+=("$p")
+done
+# Node and npm may come from outside Debian on some machines.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtrado=()
+  for p in "${faltando[@]}"; do [[ $p == nodejs || $p == npm ]] || filtrado+=("$p"); done
+  faltando=("${filtrado[@]}")
+fi
+
+if ((${#faltando[@]})); then
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  echo "instalando: ${faltando[*]}"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${faltando[@]}"
+fi
+
+marca=node_modules/.lavrinox-lock
+if [[ ! -f $marca ]] || ! cmp -s package-lock.json "$marca"; then
+  npm ci --no-audit --no-fund
+  cp package-lock.json "$marca"
+fi

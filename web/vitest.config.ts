@@ -1,0 +1,14 @@
+import { defineConfig } from "vitest/config";
+import { fileURLToPath } from "node:url";
+
+// Unit tests of the page's modules: pure functions run in Node, components in jsdom
+// (a file opts in with a `// @vitest-environment jsdom` comment).
+export default defineConfig({
+  root: fileURLToPath(new URL(".", import.meta.url)),
+  test: {
+    include: ["**/*.test.ts", "**/*.test.tsx"],
+    exclude: ["e2e/**", "node_modules/**"],
+    environment: "node",
+    testTimeout: 20000,
+  },
+});
