@@ -1,0 +1,298 @@
+// Typed description of the Lavrinox service's procedures: their inputs as zod rules and
+// their answers as types. The service itself is a separate program; this router is never
+// served, it only gives `api` its types and documents the input rules the service applies.
+import { initTRPC } from "@trpc/server";
+import { z } from "zod";
+import { analiseStatusSchema, organizacaoTipoSchema, roleSchema, zoneamentoOrigemSchema } from "./modelo";
+import type {
+  AnaliseDetalhe,
+  AnaliseResumo,
+  Branding,
+  Farm,
+  Field,
+  FieldResumo,
+  GraficosPlataforma,
+  HistoricoTalhao,
+  ImagemNdviServico,
+  Membro,
+  MetricasPlataforma,
+  Organizacao,
+  ParTokens,
+  Producer,
+  ProgramacaoServico,
+  RasterServico,
+  ResponsavelServico,
+  RespostaConfig,
+  Sessao,
+  SerieNdviServico,
+  UsuarioPlataforma,
+  ZoneamentoDetalhe,
+  ZoneamentoResumo,
+} from "./tipos";
+
+const t = initTRPC.create();
+const p = t.procedure;
+
+/** Answer type of a procedure; the body runs only in the service. */
+function responde<T>(): () => T {
+  return () => {
+    throw new Error("Procedimento atendido pelo serviço Lavrinox.");
+  };
+}
+
+const texto = (mensagem = "Preencha este campo.") => z.string().min(1, mensagem);
+const email = (mensagem = "E-mail inválido") => z.string().trim().toLowerCase().email(mensagem);
+const documento = z.unknown();
+const data = z.string().regex(/^\d{4}-\d{2}-\d{2}$/, "Data inválida (use AAAA-MM-DD).");
+const inteiroNaoNegativo = z.number().int("Use um número inteiro.").nonnegative("O número não pode ser negativo.");
+const identificador = z.object({ id: texto("Identificador ausente.") });
+const LIMITE_LOGO = 700000;
+
+const auth = t.router({
+  me: p.query(responde<Sessao>()),
+  login: p.input(z.object({ email: email(), senha: texto("Informe a senha") })).mutation(responde<ParTokens>()),
+  register: p
+    .input(
+      z.object({
+        nome: texto("Informe seu nome"),
+        email: email("E-mail inválido"),
+        senha: z.string().min(8, "A senha deve ter ao menos 8 caracteres"),
+        organizacaoNome: texto("Informe o nome da conta"),
+        organizacaoTipo: organizacaoTipoSchema.optional().default("PRESTADOR"),
+      }),
+    )
+    .mutation(responde<ParTokens>()),
+  refresh: p.input(z.object({ refreshToken: texto("Sessão expirada.") })).mutation(responde<ParTokens>()),
+  switchOrg: p.input(z.object({ orgId: texto("Escolha uma organização.") })).mutation(responde<ParTokens>()),
+  requestPasswordReset: p.input(z.object({ email: email() })).mutation(responde<unknown>()),
+  resetPassword: p
+    .input(
+      z.object({
+        token: texto("Link de redefinição inválido."),
+        novaSenha: z.string().min(8, "A senha deve ter ao menos 8 caracteres"),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  updateProfile: p.input(z.object({ nome: texto("Informe seu nome") })).mutation(responde<unknown>()),
+  changePassword: p
+    .input(
+      z.object({
+        senhaAtual: texto("Informe a senha atual"),
+        novaSenha: z.string().min(8, "A nova senha deve ter ao menos 8 caracteres"),
+      }),
+    )
+    .mutation(responde<unknown>()),
+});
+
+const senhaMembro = z.string().min(8, "A senha deve ter entre 8 e 100 caracteres.").max(100, "A senha deve ter entre 8 e 100 caracteres.");
+
+const org = t.router({
+  getConfig: p.query(responde<RespostaConfig>()),
+  setConfig: p.input(z.object({ config: documento })).mutation(responde<unknown>()),
+  getBranding: p.query(responde<Branding>()),
+  setBranding: p
+    .input(z.object({ logoBase64: z.string().max(LIMITE_LOGO, "Logo muito grande.").nullable() }))
+    .mutation(responde<unknown>()),
+  rename: p.input(z.object({ nome: texto("Informe o nome da empresa") })).mutation(responde<unknown>()),
+  members: p.query(responde<Membro[]>()),
+  createMember: p
+    .input(
+      z.object({
+        nome: z.string().min(2, "O nome deve ter entre 2 e 120 caracteres.").max(120, "O nome deve ter entre 2 e 120 caracteres."),
+        email: z.string().email("E-mail inválido"),
+        senha: senhaMembro,
+        role: z.enum(["ADMIN", "AGRONOMO", "OPERADOR", "VISUALIZADOR"]),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  resetMemberPassword: p.input(z.object({ userId: texto(), novaSenha: senhaMembro })).mutation(responde<unknown>()),
+  updateMemberRole: p.input(z.object({ userId: texto(), role: roleSchema })).mutation(responde<unknown>()),
+  removeMember: p.input(z.object({ userId: z.string() })).mutation(responde<unknown>()),
+  carteiraGet: p.input(z.object({ userId: z.string() })).query(responde<{ producerIds: string[] }>()),
+  carteiraSet: p
+    .input(z.object({ userId: texto(), producerIds: z.array(texto()).max(5000, "No máximo 5000 produtores por carteira.") }))
+    .mutation(responde<{ produtores: number }>()),
+  setTecnico: p.input(z.object({ userId: texto(), tecnicoUserId: texto().nullable() })).mutation(responde<unknown>()),
+});
+
+const producers = t.router({
+  list: p.query(responde<Producer[]>()),
+  create: p
+    .input(z.object({ nome: texto("Informe o nome"), documento: z.string().optional(), contato: z.string().optional() }))
+    .mutation(responde<unknown>()),
+  update: p
+    .input(
+      identificador.extend({
+        nome: texto("Informe o nome").optional(),
+        documento: z.string().optional(),
+        contato: z.string().optional(),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  remove: p.input(identificador).mutation(responde<unknown>()),
+});
+
+const uf = z.string().length(2, "A UF deve ter 2 letras.");
+
+const farms = t.router({
+  list: p.input(z.object({ producerId: z.string().optional() }).optional()).query(responde<Farm[]>()),
+  create: p
+    .input(
+      z.object({
+        producerId: texto("Selecione o produtor"),
+        nome: texto("Informe o nome"),
+        municipio: z.string().optional(),
+        uf: uf.optional(),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  update: p
+    .input(
+      identificador.extend({
+        producerId: texto().optional(),
+        nome: texto("Informe o nome").optional(),
+        municipio: z.string().optional(),
+        uf: uf.optional(),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  remove: p.input(identificador).mutation(responde<unknown>()),
+});
+
+const areaPositiva = z.number().positive("A área deve ser maior que zero.");
+
+const fields = t.router({
+  list: p.input(z.object({ farmId: z.string().optional() }).optional()).query(responde<FieldResumo[]>()),
+  get: p.input(identificador).query(responde<Field>()),
+  create: p
+    .input(
+      z.object({
+        farmId: texto("Selecione a fazenda"),
+        nome: texto("Informe o nome"),
+        areaHa: areaPositiva.optional(),
+        geojson: documento.optional(),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  update: p
+    .input(
+      identificador.extend({
+        farmId: texto().optional(),
+        nome: texto("Informe o nome").optional(),
+        areaHa: areaPositiva.optional(),
+        geojson: documento.optional(),
+        planoAmostragem: documento.optional(),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  remove: p.input(identificador).mutation(responde<unknown>()),
+});
+
+const areaNaoNegativa = z.number().nonnegative("A área não pode ser negativa.");
+
+const zones = t.router({
+  list: p.input(z.object({ fieldId: texto() })).query(responde<ZoneamentoResumo[]>()),
+  get: p.input(identificador).query(responde<ZoneamentoDetalhe>()),
+  create: p
+    .input(
+      z.object({
+        fieldId: texto(),
+        nome: texto("Informe o nome"),
+        origem: zoneamentoOrigemSchema.optional().default("UPLOAD"),
+        geojson: documento,
+        nZonas: inteiroNaoNegativo,
+        areaHa: areaNaoNegativa,
+      }),
+    )
+    .mutation(responde<unknown>()),
+  update: p
+    .input(
+      identificador.extend({
+        nome: texto("Informe o nome").optional(),
+        origem: zoneamentoOrigemSchema.optional(),
+        geojson: documento.optional(),
+        nZonas: inteiroNaoNegativo.optional(),
+        areaHa: areaNaoNegativa.optional(),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  remove: p.input(identificador).mutation(responde<unknown>()),
+  ndviComposite: p
+    .input(
+      z.object({
+        contorno: documento,
+        meses: z.number().int().min(6, "Período entre 6 e 48 meses.").max(48, "Período entre 6 e 48 meses.").optional().default(24),
+        fieldId: texto().optional(),
+      }),
+    )
+    .mutation(responde<RasterServico>()),
+});
+
+const analyses = t.router({
+  listAll: p.query(responde<AnaliseResumo[]>()),
+  get: p.input(identificador).query(responde<AnaliseDetalhe>()),
+  save: p
+    .input(
+      z.object({
+        id: z.string().optional(),
+        farmId: texto("Selecione a fazenda"),
+        fieldId: texto("Selecione o talhão"),
+        nome: texto("Informe o nome da análise"),
+        safra: z.string().optional(),
+        status: analiseStatusSchema.optional().default("RASCUNHO"),
+        laudo: documento.optional(),
+        geometria: documento.optional(),
+        config: documento.optional(),
+        casamento: documento.optional(),
+      }),
+    )
+    .mutation(responde<{ id: string }>()),
+  assinar: p.input(identificador).mutation(responde<unknown>()),
+  reabrir: p.input(identificador).mutation(responde<unknown>()),
+  remove: p.input(identificador).mutation(responde<unknown>()),
+  historico: p.input(z.object({ fieldId: texto() })).query(responde<HistoricoTalhao>()),
+});
+
+const programacao = t.router({
+  list: p.input(z.object({ fieldId: texto() })).query(responde<ProgramacaoServico[]>()),
+  responsaveis: p.query(responde<ResponsavelServico[]>()),
+  create: p
+    .input(
+      z.object({
+        fieldId: texto(),
+        dataPrevista: data,
+        responsavelUserId: texto().optional(),
+        obs: z.string().max(200, "Observação de até 200 caracteres.").optional(),
+      }),
+    )
+    .mutation(responde<unknown>()),
+  remove: p.input(identificador).mutation(responde<unknown>()),
+});
+
+const monitoring = t.router({
+  serie: p
+    .input(
+      z.object({
+        fieldId: texto(),
+        meses: z.number().int().min(3, "Período entre 3 e 48 meses.").max(48, "Período entre 3 e 48 meses.").optional().default(24),
+      }),
+    )
+    .query(responde<SerieNdviServico>()),
+  imagem: p.input(z.object({ fieldId: texto(), data: data.optional() })).query(responde<ImagemNdviServico>()),
+});
+
+const platform = t.router({
+  metricas: p.query(responde<MetricasPlataforma>()),
+  graficos: p.query(responde<GraficosPlataforma>()),
+  usuarios: p.input(z.object({ busca: z.string().optional() }).optional()).query(responde<UsuarioPlataforma[]>()),
+  setDisabled: p.input(z.object({ userId: texto(), disabled: z.boolean() })).mutation(responde<unknown>()),
+  setAdmin: p.input(z.object({ userId: texto(), isPlatformAdmin: z.boolean() })).mutation(responde<unknown>()),
+  resetPassword: p
+    .input(z.object({ userId: texto(), novaSenha: z.string().min(8, "A senha deve ter ao menos 8 caracteres") }))
+    .mutation(responde<unknown>()),
+  organizacoes: p.query(responde<Organizacao[]>()),
+  setOrgTipo: p.input(z.object({ orgId: texto(), tipo: organizacaoTipoSchema })).mutation(responde<unknown>()),
+});
+
+export const roteadorLavrinox = t.router({ auth, org, producers, farms, fields, zones, analyses, programacao, monitoring, platform });
+export type RoteadorLavrinox = typeof roteadorLavrinox;
