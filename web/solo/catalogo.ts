@@ -1,13 +1,5 @@
+import { congelar } from "./congelar";
 import type { Formula, Produto, TipoFormula } from "./tipos";
-
-/** Freezes a default table all the way down so no caller can edit it in place. */
-export function congelar<T>(valor: T): T {
-  if (valor !== null && typeof valor === "object") {
-    for (const v of Object.values(valor)) congelar(v);
-    Object.freeze(valor);
-  }
-  return valor;
-}
 
 function produto(id: string, nome: string, tipoFormula: TipoFormula, params: Record<string, number>): Produto {
   return { id, nome, unidade: "kg/ha", tipoFormula, params };

@@ -43,3 +43,75 @@ export interface OrgConfig {
   formulas?: Formula[];
   faixas?: FaixasPorParametro;
 }
+
+/** Results of one sample layer; every value a finite number. */
+export interface Parametros {
+  phCaCl2?: number;
+  phAgua?: number;
+  pMehlich?: number;
+  k?: number;
+  ca?: number;
+  mg?: number;
+  al?: number;
+  hAl?: number;
+  sb?: number;
+  t?: number;
+  vPercent?: number;
+  mPercent?: number;
+  mo?: number;
+  s?: number;
+  b?: number;
+  cu?: number;
+  fe?: number;
+  mn?: number;
+  zn?: number;
+  argilaPercent?: number;
+  co?: number;
+  extras?: Record<string, number>;
+}
+
+export type ChaveParametro = Exclude<keyof Parametros, "extras">;
+
+export interface Profundidade {
+  topoCm: number;
+  baseCm: number;
+}
+
+/** One sample layer of a soil report. */
+export interface Amostra {
+  id: string;
+  identificacao?: string;
+  talhao?: string;
+  numeroSafrar?: string;
+  profundidade: Profundidade;
+  parametros: Parametros;
+  temCoordenadas: boolean;
+}
+
+export interface CabecalhoLaudo {
+  proprietario?: string;
+  propriedade?: string;
+  municipio?: string;
+}
+
+export interface Laudo {
+  cabecalho: CabecalhoLaudo;
+  amostras: Amostra[];
+}
+
+/** Soil input of one sample: its two layers and the expected yield in t/ha. */
+export interface Entrada {
+  superficie?: Parametros;
+  subsolo?: Parametros;
+  produtividade?: number;
+}
+
+/** A product's dose for one sample or zone, with its calculation memory. */
+export interface Recomendacao {
+  produtoId: string;
+  nome: string;
+  unidade: string;
+  dose: number;
+  detalhamento: string;
+  avisos: string[];
+}

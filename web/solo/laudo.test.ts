@@ -1,0 +1,130 @@
+import { describe, expect, it } from "vitest";
+import { CHAVES_QUIMICAS, laudoDaTabela, lerNumeroTolerante, lerProfundidadeTexto } from "./laudo";
+
+describe("lerNumeroTolerante", () => {
+  it.each<[unknown, number | undefined]>([
+    ["5,2", 5.2],
+    ["1.234,5", 1234.5],
+    ["1,234.5", 1234.5],
+    ["1.234", 1.234],
+    ["1.234.567", 1234567],
+    ["<0,1", 0.1],
+    ["12 mg", 12],
+    ["-3", -3],
+    ["-", undefined],
+    ["n.d.", undefined],
+    ["", undefined],
+    ["   ", undefined],
+    ["1,234,5", undefined],
+    ["5-6", undefined],
+    [7.5, 7.5],
+    [Number.NaN, undefined],
+    [Number.POSITIVE_INFINITY, undefined],
+    [null, undefined],
+    [undefined, undefined],
+  ])("%j gives %j", (entrada, esperado) => {
+    expect(lerNumeroTolerante(entrada)).toBe(esperado);
+  });
+});
+
+describe("lerProfundidadeTexto", () => {
+  it.each<[string | undefined, number, number]>([
+    ["0-20", 0, 20],
+    ["20–40 cm", 20, 40],
+    ["40", 0, 40],
+    ["superfície", 0, 20],
+    ["", 0, 20],
+    [undefined, 0, 20],
+    ["10 a 20 a 30", 10, 20],
+  ])("%j gives %i to %i cm", (texto, topoCm, baseCm) => {
+    expect(lerProfundidadeTexto(texto)).toEqual({ topoCm, baseCm });
+  });
+});
+
+describe("laudoDaTabela", () => {
+  const colunas = { id: 0, talhao: 1, profundidade: 2, pMehlich: 3, vPercent: 4, argilaPercent: 5 };
+
+  it("reads rows into samples with their numbers, depth and field", () => {
+    const { laudo, avisos, erros } = laudoDaTabela(
+      [
+        ["A1", "Talhão 3", "0-20", "9,5", "48", "35"],
+        [" A1 ", "", "20-40", "n.d.", "1.234,5", null],
+        [101, null, "", "12", "", ""],
+      ],
+      colunas,
+    );
+    expect(erros).toEqual([]);
+    expect(avisos).toEqual([]);
+    expect(laudo).toEqual({
+      cabecalho: {},
+      amostras: [
+        {
+          id: "A1",
+          talhao: "Talhão 3",
+          profundidade: { topoCm: 0, baseCm: 20 },
+          parametros: { pMehlich: 9.5, vPercent: 48, argilaPercent: 35 },
+          temCoordenadas: false,
+        },
+        { id: "A1", profundidade: { topoCm: 20, baseCm: 40 }, parametros: { vPercent: 1234.5 }, temCoordenadas: false },
+        { id: "101", profundidade: { topoCm: 0, baseCm: 20 }, parametros: { pMehlich: 12 }, temCoordenadas: false },
+      ],
+    });
+  });
+
+  it("orders the parameter keys by the column catalogue", () => {
+    const { laudo } = laudoDaTabela([["X", "5", "4,8", "0,2"]], { id: 0, argilaPercent: 1, phCaCl2: 2, k: 3 });
+    expect(Object.keys(laudo.amostras[0].parametros)).toEqual(["phCaCl2", "k", "argilaPercent"]);
+    expect(CHAVES_QUIMICAS).toHaveLength(20);
+  });
+
+  it("never writes the text null for a null cell", () => {
+    const { laudo } = laudoDaTabela([["P1", null, null]], { id: 0, talhao: 1, profundidade: 2 });
+    expect(laudo.amostras[0]).not.toHaveProperty("talhao");
+    expect(JSON.stringify(laudo)).not.toContain("null");
+  });
+
+  it("warns with the sheet line of a row without identification and skips blank rows", () => {
+    const { laudo, avisos, erros } = laudoDaTabela(
+      [["", "T1", "0-20", "3"], [null, "", "  "], [], ["B2", "", "0-20", "4"], [undefined, "x"]],
+      colunas,
+    );
+    expect(avisos).toEqual(["Linha 2 ignorada: sem identificação.", "Linha 6 ignorada: sem identificação."]);
+    expect(erros).toEqual([]);
+    expect(laudo.amostras.map((a) => a.id)).toEqual(["B2"]);
+  });
+
+  it("assumes 0–20 cm once when the table has no depth column", () => {
+    const { laudo, avisos } = laudoDaTabela(
+      [["", "lixo"], ["A", "5"], ["B", "6"]],
+      { id: 0, pMehlich: 1 },
+    );
+    expect(laudo.amostras.map((a) => a.profundidade)).toEqual([
+      { topoCm: 0, baseCm: 20 },
+      { topoCm: 0, baseCm: 20 },
+    ]);
+    expect(avisos).toEqual([
+      "Linha 2 ignorada: sem identificação.",
+      "Sem coluna de profundidade — assumido 0–20 cm em todas as amostras.",
+    ]);
+  });
+
+  it("gives only the identification error when the id column is not chosen", () => {
+    expect(laudoDaTabela([["A", "0-20", "5"]], { profundidade: 1, pMehlich: 2 })).toEqual({
+      laudo: { cabecalho: {}, amostras: [] },
+      avisos: [],
+      erros: ["Indique qual coluna é a Identificação da amostra (a chave que casa com a zona)."],
+    });
+  });
+
+  it("errs when no row has an identification", () => {
+    const { laudo, avisos, erros } = laudoDaTabela([["", "5"], []], { id: 0, pMehlich: 1 });
+    expect(laudo.amostras).toEqual([]);
+    expect(avisos).toEqual(["Linha 2 ignorada: sem identificação."]);
+    expect(erros).toEqual(["Nenhuma amostra válida encontrada (toda linha precisa de identificação)."]);
+  });
+
+  it("treats a column index past the row's end as an absent value", () => {
+    const { laudo } = laudoDaTabela([["A", "0-20"]], { id: 0, profundidade: 1, pMehlich: 5 });
+    expect(laudo.amostras[0].parametros).toEqual({});
+  });
+});

@@ -1,0 +1,143 @@
+import type { Amostra, ChaveParametro, Laudo, Parametros, Profundidade } from "./tipos";
+
+export interface CampoLaudo {
+  chave: "id" | "talhao" | "profundidade" | ChaveParametro;
+  rotulo: string;
+  grupo: "identificacao" | "quimica";
+  obrigatorio: boolean;
+  aliases: string[];
+}
+
+function campo(
+  chave: CampoLaudo["chave"],
+  rotulo: string,
+  grupo: CampoLaudo["grupo"],
+  aliases: string[],
+): CampoLaudo {
+  return { chave, rotulo, grupo, obrigatorio: chave === "id", aliases };
+}
+
+/** The columns a typed report may have, in the order the grid shows them. */
+export const CAMPOS_LAUDO: readonly CampoLaudo[] = [
+  campo("id", "Identificação (chave da amostra)", "identificacao", [
+    "id", "identificacao", "identificador", "amostra", "ponto", "nome", "rotulo", "label",
+  ]),
+  campo("talhao", "Talhão", "identificacao", ["talhao", "gleba", "campo", "field"]),
+  campo("profundidade", "Profundidade (cm)", "identificacao", ["profundidade", "prof", "camada", "depth"]),
+  campo("phCaCl2", "pH CaCl₂", "quimica", ["ph cacl2", "ph", "phcacl2", "ph sal"]),
+  campo("phAgua", "pH em água", "quimica", ["ph em agua", "ph agua", "ph h2o"]),
+  campo("pMehlich", "P (mg/dm³)", "quimica", ["p mehlich", "p resina", "p", "fosforo", "pmehlich"]),
+  campo("k", "K (cmolc/dm³)", "quimica", ["k", "potassio"]),
+  campo("ca", "Ca (cmolc/dm³)", "quimica", ["ca", "calcio"]),
+  campo("mg", "Mg (cmolc/dm³)", "quimica", ["mg", "magnesio"]),
+  campo("al", "Al (cmolc/dm³)", "quimica", ["al", "aluminio"]),
+  campo("hAl", "H+Al (cmolc/dm³)", "quimica", ["h al", "hal", "acidez potencial"]),
+  campo("sb", "SB — soma de bases", "quimica", ["sb", "soma de bases", "soma bases"]),
+  campo("t", "CTC (T) a pH 7", "quimica", ["ctc", "t", "ctc ph7", "capacidade de troca"]),
+  campo("vPercent", "V% (saturação por bases)", "quimica", ["v", "sat bases", "saturacao por bases", "saturacao bases"]),
+  campo("mPercent", "m% (saturação por Al)", "quimica", ["m", "sat al", "saturacao por aluminio", "saturacao aluminio"]),
+  campo("mo", "M.O. (%)", "quimica", ["mo", "m o", "materia organica", "mos"]),
+  campo("s", "S — enxofre (mg/dm³)", "quimica", ["s", "enxofre", "s so4"]),
+  campo("b", "B — boro (mg/dm³)", "quimica", ["b", "boro"]),
+  campo("cu", "Cu (mg/dm³)", "quimica", ["cu", "cobre"]),
+  campo("fe", "Fe (mg/dm³)", "quimica", ["fe", "ferro"]),
+  campo("mn", "Mn (mg/dm³)", "quimica", ["mn", "manganes"]),
+  campo("zn", "Zn (mg/dm³)", "quimica", ["zn", "zinco"]),
+  campo("argilaPercent", "Argila (%)", "quimica", ["argila", "clay"]),
+];
+
+export const CHAVES_QUIMICAS: readonly ChaveParametro[] = CAMPOS_LAUDO.filter((c) => c.grupo === "quimica").map(
+  (c) => c.chave as ChaveParametro,
+);
+
+export const PROFUNDIDADE_PADRAO: Readonly<Profundidade> = Object.freeze({ topoCm: 0, baseCm: 20 });
+
+/** Text of a cell; null, undefined and absent cells are blank. */
+function textoCelula(valor: unknown): string {
+  return valor === null || valor === undefined ? "" : String(valor).trim();
+}
+
+/** Reads a number from a lab cell such as "1.234,5", "<0,1" or "12 mg"; absent when none. */
+export function lerNumeroTolerante(valor: unknown): number | undefined {
+  if (typeof valor === "number") return Number.isFinite(valor) ? valor : undefined;
+  const texto = textoCelula(valor).replace(/[^0-9.,-]/g, "");
+  if (!/\d/.test(texto)) return undefined;
+  let normal: string;
+  const temVirgula = texto.includes(",");
+  if (temVirgula && texto.includes(".")) {
+    normal =
+      texto.lastIndexOf(",") > texto.lastIndexOf(".")
+        ? texto.replace(/\./g, "").replace(",", ".")
+        : texto.replace(/,/g, "");
+  } else if (temVirgula) {
+    normal = texto.replace(/\./g, "").replace(",", ".");
+  } else {
+    normal = (texto.match(/\./g) ?? []).length >= 2 ? texto.replace(/\./g, "") : texto;
+  }
+  const n = Number(normal);
+  return Number.isFinite(n) ? n : undefined;
+}
+
+/** Reads "0-20", "20–40 cm" or "40" as a layer depth; 0–20 cm when no digits. */
+export function lerProfundidadeTexto(texto?: string | null): Profundidade {
+  const numeros = (texto ?? "").match(/\d+/g)?.map(Number) ?? [];
+  if (numeros.length >= 2) return { topoCm: numeros[0], baseCm: numeros[1] };
+  if (numeros.length === 1) return { topoCm: 0, baseCm: numeros[0] };
+  return { ...PROFUNDIDADE_PADRAO };
+}
+
+export type ColunasTabela = Partial<Record<CampoLaudo["chave"], number>>;
+
+export interface ResultadoTabela {
+  laudo: Laudo;
+  avisos: string[];
+  erros: string[];
+}
+
+/** Reads a typed or pasted table of samples into a report. Never throws. */
+export function laudoDaTabela(linhas: readonly (readonly unknown[])[], colunas: ColunasTabela): ResultadoTabela {
+  const indice = (chave: CampoLaudo["chave"]) =>
+    Object.prototype.hasOwnProperty.call(colunas, chave) ? colunas[chave] : undefined;
+  if (indice("id") === undefined) {
+    return {
+      laudo: { cabecalho: {}, amostras: [] },
+      avisos: [],
+      erros: ["Indique qual coluna é a Identificação da amostra (a chave que casa com a zona)."],
+    };
+  }
+  const valor = (linha: readonly unknown[], chave: CampoLaudo["chave"]): string | undefined => {
+    const i = indice(chave);
+    if (i === undefined || i < 0 || i >= linha.length) return undefined;
+    return textoCelula(linha[i]);
+  };
+
+  const amostras: Amostra[] = [];
+  const avisos: string[] = [];
+  linhas.forEach((linha, o) => {
+    const id = valor(linha, "id");
+    if (!id) {
+      if (linha.some((c) => textoCelula(c) !== "")) avisos.push(`Linha ${o + 2} ignorada: sem identificação.`);
+      return;
+    }
+    const parametros: Parametros = {};
+    for (const chave of CHAVES_QUIMICAS) {
+      const n = lerNumeroTolerante(valor(linha, chave));
+      if (n !== undefined) parametros[chave] = n;
+    }
+    const talhao = valor(linha, "talhao");
+    amostras.push({
+      id,
+      ...(talhao ? { talhao } : {}),
+      profundidade: lerProfundidadeTexto(valor(linha, "profundidade")),
+      parametros,
+      temCoordenadas: false,
+    });
+  });
+
+  if (indice("profundidade") === undefined && amostras.length > 0) {
+    avisos.push("Sem coluna de profundidade — assumido 0–20 cm em todas as amostras.");
+  }
+  const erros =
+    amostras.length === 0 ? ["Nenhuma amostra válida encontrada (toda linha precisa de identificação)."] : [];
+  return { laudo: { cabecalho: {}, amostras }, avisos, erros };
+}
