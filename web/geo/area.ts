@@ -3,8 +3,9 @@ import type { Anel, GeometriaZona, Zona } from "./tipos";
 const RAIO_TERRA_M = 6378137;
 const rad = (graus: number) => (graus * Math.PI) / 180;
 
-/** Signed spherical area of one ring, in square metres. */
+/** Signed spherical area of one ring, in square metres; 0 for a malformed ring. */
 function areaAnel(anel: Anel): number {
+  if (!Array.isArray(anel)) return 0;
   const n = anel.length;
   if (n <= 2) return 0;
   let soma = 0;
@@ -12,13 +13,15 @@ function areaAnel(anel: Anel): number {
     const inferior = anel[i];
     const meio = anel[(i + 1) % n];
     const superior = anel[(i + 2) % n];
+    if (!Array.isArray(inferior) || !Array.isArray(meio) || !Array.isArray(superior)) return 0;
     soma += (rad(superior[0]) - rad(inferior[0])) * Math.sin(rad(meio[1]));
   }
-  return (soma * RAIO_TERRA_M * RAIO_TERRA_M) / 2;
+  const area = (soma * RAIO_TERRA_M * RAIO_TERRA_M) / 2;
+  return Number.isFinite(area) ? area : 0;
 }
 
 function areaPoligono(aneis: Anel[]): number {
-  if (aneis.length === 0) return 0;
+  if (!Array.isArray(aneis) || aneis.length === 0) return 0;
   let area = Math.abs(areaAnel(aneis[0]));
   for (let i = 1; i < aneis.length; i++) area -= Math.abs(areaAnel(aneis[i]));
   return Math.max(0, area);
@@ -26,10 +29,13 @@ function areaPoligono(aneis: Anel[]): number {
 
 /** Geodesic area of a Polygon or MultiPolygon, in hectares. */
 export function areaGeometriaHa(geometria: GeometriaZona): number {
+  if (!geometria || !Array.isArray(geometria.coordinates)) return 0;
   const m2 =
     geometria.type === "Polygon"
       ? areaPoligono(geometria.coordinates)
-      : geometria.coordinates.reduce((total, p) => total + areaPoligono(p), 0);
+      : geometria.type === "MultiPolygon"
+        ? geometria.coordinates.reduce((total, p) => total + areaPoligono(p), 0)
+        : 0;
   return m2 / 10000;
 }
 

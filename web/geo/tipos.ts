@@ -41,3 +41,49 @@ export interface Zona {
   geometry: GeometriaZona;
   propriedades: Propriedades;
 }
+
+export type TipoAviso = "sem_feicoes" | "geometria_ignorada" | "fora_de_wgs84" | "zona_sem_aneis" | "ponto_invalido";
+
+export interface Aviso {
+  tipo: TipoAviso;
+  mensagem: string;
+}
+
+/** Result of every zone import. */
+export interface Geometria {
+  zonas: Zona[];
+  featureCollection: FeatureCollection;
+  avisos: Aviso[];
+}
+
+export interface Cor {
+  r: number;
+  g: number;
+  b: number;
+}
+
+export interface ClasseCor {
+  min: number;
+  max: number;
+  cor: Cor;
+}
+
+export interface ClassesCor {
+  classes: ClasseCor[];
+  corSemDose: Cor;
+}
+
+/** A produced file, handed to `baixarArquivo`. */
+export interface ArquivoGerado {
+  nomeArquivo: string;
+  bytes: Uint8Array;
+  /** Zones left out of the file, when any. */
+  avisos?: Aviso[];
+}
+
+/** One dose-map layer. */
+export interface CamadaDose {
+  rotulo: string;
+  leitorDose: (zona: Zona) => number | null;
+  paleta?: Cor[];
+}

@@ -1,0 +1,27 @@
+import type { Aviso } from "./tipos";
+
+export const avisoSemFeicoes = (): Aviso => ({
+  tipo: "sem_feicoes",
+  mensagem: "O arquivo de geometria não contém nenhuma feição.",
+});
+
+export const avisoGeometriaIgnorada = (n: number, tipo: string): Aviso => ({
+  tipo: "geometria_ignorada",
+  mensagem: `Feição ${n} ignorada: geometria do tipo "${tipo}" não é uma área (zona).`,
+});
+
+export const avisoForaDeWgs84 = (): Aviso => ({
+  tipo: "fora_de_wgs84",
+  mensagem:
+    "As coordenadas não parecem estar em WGS84 (lon/lat). O arquivo pode estar em um sistema projetado (ex.: UTM). Inclua o arquivo .prj correspondente ou reprojete para WGS84 antes de importar.",
+});
+
+export const avisoZonaSemAneis = (nome: string): Aviso => ({
+  tipo: "zona_sem_aneis",
+  mensagem: `Zona "${nome}" deixada de fora do arquivo: o contorno não tem anéis utilizáveis.`,
+});
+
+export const avisoPontoInvalido = (id: string): Aviso => ({
+  tipo: "ponto_invalido",
+  mensagem: `Ponto "${id}" deixado de fora do arquivo: coordenadas inválidas.`,
+});

@@ -1,0 +1,90 @@
+import { avisoGeometriaIgnorada, avisoSemFeicoes } from "./avisos";
+import type { Anel, Aviso, FeatureCollection, GeometriaGeoJson, GeometriaZona, Propriedades, Zona } from "./tipos";
+
+const CANDIDATOS_NOME = ["nome", "name", "NOME", "NAME", "Name"];
+const CANDIDATOS_ID = ["id", "ID", "AMOSTRA", "amostra", "ZONA", "zona"];
+
+function primeiroNaoVazio(props: Record<string, unknown>, chaves: string[]): string | undefined {
+  for (const chave of chaves) {
+    const valor = props[chave];
+    if (valor === null || valor === undefined) continue;
+    const texto = String(valor);
+    if (texto.trim() !== "") return texto;
+  }
+  return undefined;
+}
+
+/** Closes an open line; null when the ring is too short. */
+function fecharLinha(linha: unknown): Anel | null {
+  if (!Array.isArray(linha) || !linha.every(ehPosicao)) return null;
+  const anel = linha.slice() as Anel;
+  if (anel.length >= 3) {
+    const a = anel[0];
+    const b = anel[anel.length - 1];
+    if (a[0] !== b[0] || a[1] !== b[1]) anel.push(a);
+  }
+  return anel.length >= 4 ? anel : null;
+}
+
+const ehPosicao = (p: unknown) => Array.isArray(p) && typeof p[0] === "number" && typeof p[1] === "number";
+const ehAneis = (aneis: unknown) =>
+  Array.isArray(aneis) && aneis.every((anel) => Array.isArray(anel) && anel.every(ehPosicao));
+
+function geometriaDeArea(g: GeometriaGeoJson | null): GeometriaZona | null {
+  if (!g) return null;
+  switch (g.type) {
+    case "Polygon":
+      return ehAneis(g.coordinates) ? (g as GeometriaZona) : null;
+    case "MultiPolygon":
+      return Array.isArray(g.coordinates) && g.coordinates.every(ehAneis) ? (g as GeometriaZona) : null;
+    case "LineString": {
+      const anel = fecharLinha(g.coordinates);
+      return anel ? { type: "Polygon", coordinates: [anel] } : null;
+    }
+    case "MultiLineString": {
+      const linhas = Array.isArray(g.coordinates) ? g.coordinates : [];
+      const aneis = linhas.map(fecharLinha).filter((a): a is Anel => a !== null);
+      return aneis.length > 0 ? { type: "MultiPolygon", coordinates: aneis.map((a) => [a]) } : null;
+    }
+    default:
+      return null;
+  }
+}
+
+function normalizarPropriedades(props: Record<string, unknown> | null): Propriedades {
+  const saida: Propriedades = {};
+  for (const [chave, valor] of Object.entries(props ?? {})) {
+    saida[chave] =
+      valor === null || typeof valor === "string" || typeof valor === "number" || typeof valor === "boolean"
+        ? valor
+        : String(valor);
+  }
+  return saida;
+}
+
+/** Area features of a collection as zones, with a warning per feature left out. */
+export function extrairZonas(colecao: FeatureCollection): { zonas: Zona[]; avisos: Aviso[] } {
+  const zonas: Zona[] = [];
+  const avisos: Aviso[] = [];
+  if (colecao.features.length === 0) avisos.push(avisoSemFeicoes());
+  colecao.features.forEach((feicao, i) => {
+    const n = i + 1;
+    const geometria = geometriaDeArea(feicao.geometry);
+    if (!geometria) {
+      const tipo = feicao.geometry?.type;
+      avisos.push(avisoGeometriaIgnorada(n, typeof tipo === "string" && tipo !== "" ? tipo : "nula"));
+      return;
+    }
+    const props = feicao.properties ?? {};
+    const id =
+      feicao.id !== undefined && feicao.id !== null
+        ? String(feicao.id)
+        : (primeiroNaoVazio(props, CANDIDATOS_ID) ?? `zona-${n}`);
+    const nome = primeiroNaoVazio(props, CANDIDATOS_NOME) ?? (id === `zona-${n}` ? `Zona ${n}` : undefined);
+    const propriedades = normalizarPropriedades(feicao.properties);
+    zonas.push(
+      nome !== undefined ? { id, nome, geometry: geometria, propriedades } : { id, geometry: geometria, propriedades },
+    );
+  });
+  return { zonas, avisos };
+}

@@ -1,0 +1,65 @@
+// GDAL command-line tools as the outside judge of the files we read and write.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+function executar(programa: string, args: string[], entrada?: string): string {
+  return execFileSync(programa, args, { encoding: "utf8", input: entrada, stdio: ["pipe", "pipe", "pipe"], maxBuffer: 256 << 20 });
+}
+
+/** Fails (never skips) when the GDAL tools are missing. */
+export function exigirGdal(): void {
+  const versao = executar("ogrinfo", ["--version"]);
+  if (!/GDAL \d/.test(versao)) throw new Error(`ogrinfo inesperado: ${versao}`);
+}
+
+export function pastaTemporaria(): { dir: string; limpar: () => void } {
+  const dir = mkdtempSync(join(tmpdir(), "lavrinox-geo-"));
+  return { dir, limpar: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export function gravar(dir: string, nome: string, conteudo: Uint8Array | string): string {
+  const caminho = join(dir, nome);
+  writeFileSync(caminho, conteudo);
+  return caminho;
+}
+
+export interface FeicaoGdal {
+  type: "Feature";
+  properties: Record<string, unknown>;
+  geometry: { type: string; coordinates: unknown } | null;
+}
+
+/** What GDAL reads from a data source, as GeoJSON in the source's own coordinates. */
+export function lerComGdal(fonte: string, camada?: string): FeicaoGdal[] {
+  const args = ["-f", "GeoJSON", "-lco", "RFC7946=NO", "-lco", "COORDINATE_PRECISION=15", "/vsistdout/", fonte];
+  if (camada) args.push(camada);
+  const saida = executar("ogr2ogr", args);
+  return (JSON.parse(saida) as { features: FeicaoGdal[] }).features;
+}
+
+/** ogrinfo's summary of every layer (driver, geometry type, count, extent, SRS). */
+export function resumoGdal(fonte: string): string {
+  return executar("ogrinfo", ["-ro", "-so", "-al", fonte]);
+}
+
+/** Converts GeoJSON text to another format with ogr2ogr; returns the produced path. */
+export function converterComGdal(dir: string, geojson: object, destino: string, args: string[]): string {
+  const origem = gravar(dir, `origem-${Math.random().toString(36).slice(2)}.geojson`, JSON.stringify(geojson));
+  const caminho = join(dir, destino);
+  executar("ogr2ogr", [...args, caminho, origem]);
+  return caminho;
+}
+
+export function lerBytes(caminho: string): Uint8Array {
+  return new Uint8Array(readFileSync(caminho));
+}
+
+export function listarZip(caminho: string): string[] {
+  return executar("unzip", ["-Z1", caminho]).split("\n").filter((l) => l !== "");
+}
+
+export function extrairZip(caminho: string, destino: string): void {
+  executar("unzip", ["-q", "-o", caminho, "-d", destino]);
+}
