@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The real host window under a virtual X display: one window "Lavrinox" at 1280x860
+# with its minimum size, the embedded page rendered, local storage kept across restarts.
+set -euo pipefail
+HOST=$1
+SONDA=$2
+if [[ -z ${LAVRINOX_XVFB_INTERNO:-} ]]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" env LAVRINOX_XVFB_INTERNO=1 "$0" "$@"
+fi
+
+tmp=$(mktemp -d)
+trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+export HOME=$tmp XDG_DATA_HOME=$tmp/dados XDG_CACHE_HOME=$tmp/cache XDG_CONFIG_HOME=$tmp/config
+artefatos=${LAVRINOX_ARTEFATOS:-$(cd "$(dirname "$0")/../.." && pwd)/artefatos}
+mkdir -p "$artefatos"
+
+falhar() { echo "FALHA: $*" >&2; exit 1; }
+
+# Release host: exactly one visible top-level window with the configured title and size.
+"$HOST" 2>"$tmp/stderr" &
+pid=$!
+ids=""
+for _ in $(seq 1 150); do
+  ids=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true)
+  [[ -n $ids ]] && break
+  kill -0 "$pid" 2>/dev/null || falhar "o host terminou antes de abrir a janela: $(cat "$tmp/stderr")"
+  sleep 0.2
+done
+[[ $(grep -c . <<<"$ids") -eq 1 ]] || falhar "esperava uma janela visível, achei: ${ids:-nenhuma}"
+[[ $(xdotool getwindowname "$ids") == Lavrinox ]] || falhar "título: $(xdotool getwindowname "$ids")"
+geometria=$(xdotool getwindowgeometry "$ids" | sed -n 's/^ *Geometry: //p')
+[[ $geometria == 1280x860 ]] || falhar "tamanho: $geometria"
+xprop -id "$ids" WM_NORMAL_HINTS | grep -q "minimum size: 960 by 640" || falhar "sem tamanho mínimo 960x640"
+xprop -id "$ids" WM_WINDOW_ROLE | grep -q '"main"' || falhar "a janela não se chama main"
+xprop -id "$ids" _NET_WM_ICON | grep -q "32 x 32" || falhar "sem o ícone 32x32"
+sleep 2
+import -window "$ids" "$artefatos/janela-host.png"
+cores=$(convert "$artefatos/janela-host.png" -format %k info:)
+[[ $cores -gt 2 ]] || falhar "a janela parece vazia ($cores cores)"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+if grep -qiE "erro|panicked" "$tmp/stderr"; then falhar "o host relatou: $(cat "$tmp/stderr")"; fi
+
+# Test build of the host: the page rendered into #root, crypto.randomUUID, local storage written...
+aguardar_raiz='for (let i = 0; i < 200 && !document.getElementById("root")?.childElementCount; i++) await new Promise(r => setTimeout(r, 50));'
+saida=$("$SONDA" --avaliar "$aguardar_raiz localStorage.setItem('lavrinox.teste', 'guardado'); await new Promise(r => setTimeout(r, 300)); return [location.href, document.getElementById('root').childElementCount > 0, typeof crypto.randomUUID(), document.title];")
+[[ $saida == 'resultado ["lavrinox://localhost/index.html",true,"string","Lavrinox"]' ]] || falhar "primeira execução: $saida"
+
+# ...and read back by the next run.
+saida=$("$SONDA" --avaliar "return localStorage.getItem('lavrinox.teste');")
+[[ $saida == 'resultado "guardado"' ]] || falhar "segunda execução: $saida"
+[[ -d $XDG_DATA_HOME/br.com.lavrinox.app ]] || falhar "dados da visualização web fora da pasta do usuário"
+
+echo "janela: 1 passed, 0 failed"
