@@ -1,0 +1,121 @@
+import { describe, expect, it } from "vitest";
+import { LEITORES_LAUDO, LaudoNaoReconhecidoError, lerLaudoPdf } from "./leitoresLaudo";
+import { leitorCeresSafrar } from "./leitorCeres";
+import type { CelulaTexto, TextoPdf } from "./textoPdf";
+
+const linha = (y: number, ...celulas: [number, string][]) => ({
+  y,
+  celulas: celulas.map(([x, str]): CelulaTexto => ({ x, str })),
+});
+const texto = (...linhas: ReturnType<typeof linha>[][]): TextoPdf => ({
+  paginas: linhas.map((l, i) => ({ pagina: i + 1, linhas: l })),
+});
+
+const AMOSTRA = linha(700, [40, "1234/2024"], [130, "Talhão"], [170, "3"], [230, " Amostra   01-A "], [380, "0-20"]);
+const CABECALHO_RESULTADOS = linha(600, [40, "Determinação"], [130, "Unidade"], [300, "1234"], [400, "1235"]);
+
+describe("leitorCeresSafrar: sample rows", () => {
+  it("reads number, field, identification and depth", () => {
+    const laudo = leitorCeresSafrar.ler(texto([linha(800, [40, "CERES ONE"]), AMOSTRA]));
+    expect(laudo.amostras).toEqual([
+      {
+        id: "Amostra 01 - A",
+        identificacao: "Amostra 01 - A",
+        talhao: "Talhão 3",
+        numeroSafrar: "1234/2024",
+        profundidade: { topoCm: 0, baseCm: 20 },
+        parametros: {},
+        temCoordenadas: false,
+      },
+    ]);
+  });
+
+  it.each<[string, [number, string][], object | null]>([
+    ["identification between number and depth", [[40, "1234/2024"], [100, "4321/2023"], [150, "P7"], [200, "Q8"], [300, "20 - 40"]], { id: "P7", talhao: "4321/2023", profundidade: { topoCm: 20, baseCm: 40 } }],
+    ["identification after the depth", [[40, "123/2024"], [100, "Gleba"], [300, "0-20"], [380, "amostra x"]], { id: "amostra x", talhao: "Gleba 0-20" }],
+    ["no depth cell", [[40, "1234/2024"], [100, "Amostra 1"], [300, "0-20 cm"]], null],
+    ["a six-digit number", [[40, "123456/2024"], [100, "Amostra 1"], [300, "0-20"]], null],
+    ["nothing between number and depth", [[40, "1234/2024"], [300, "0-20"], [380, "X"]], null],
+  ])("%s", (_caso, celulas, esperado) => {
+    const laudo = leitorCeresSafrar.ler(texto([linha(700, ...celulas)]));
+    if (esperado === null) expect(laudo.amostras).toEqual([]);
+    else expect(laudo.amostras[0]).toMatchObject(esperado);
+  });
+});
+
+describe("leitorCeresSafrar: results table", () => {
+  const ler = (...linhas: ReturnType<typeof linha>[]) =>
+    leitorCeresSafrar.ler(texto([AMOSTRA, CABECALHO_RESULTADOS, ...linhas])).amostras[0].parametros;
+
+  it("matches values to columns within 25 units, halfway going left", () => {
+    expect(ler(linha(580, [40, "Ca"], [325, "1,5"]))).toEqual({ ca: 1.5 });
+    expect(ler(linha(580, [40, "Ca"], [326, "1,5"]))).toEqual({});
+    expect(ler(linha(580, [40, "Ca"], [275, "2"]))).toEqual({ ca: 2 });
+    expect(ler(linha(580, [40, "Mg"], [350, "7"]))).toEqual({});
+    const proximas = leitorCeresSafrar.ler(
+      texto([
+        AMOSTRA,
+        { ...AMOSTRA, celulas: [{ x: 40, str: "1235/2024" }, { x: 230, str: "Amostra 2" }, { x: 380, str: "0-20" }] },
+        linha(600, [40, "Determinação"], [300, "1234"], [340, "1235"]),
+        linha(580, [40, "Mg"], [320, "7"], [341, "8"]),
+      ]),
+    );
+    expect(proximas.amostras.map((a) => a.parametros)).toEqual([{ mg: 7 }, { mg: 8 }]);
+  });
+
+  it("reads potassium by its unit and ratios under extras", () => {
+    expect(ler(linha(580, [40, "K"], [130, "cmolc/dm³"], [300, "0,2"]))).toEqual({ k: 0.2 });
+    expect(ler(linha(580, [40, "K"], [130, "mg/dm³"], [300, "78"]))).toEqual({ extras: { k_mg_dm3: 78 } });
+    expect(
+      ler(linha(580, [40, "Ca+Mg/K"], [300, "12,5"]), linha(570, [40, "K/CTC"], [130, "%"], [300, "3"])),
+    ).toEqual({ extras: { ca_mg_k: 12.5, k_ctc: 3 } });
+  });
+
+  it("ignores unknown labels, value-only rows, M.O. with a final point and non-numbers", () => {
+    expect(
+      ler(
+        linha(580, [40, "M.O."], [300, "3"]),
+        linha(570, [300, "9"]),
+        linha(560, [40, "Argila"], [300, "40"]),
+        linha(550, [40, "P Mehlich"], [300, "<3"]),
+        linha(540, [40, "M.O"], [300, "2,5"]),
+      ),
+    ).toEqual({ mo: 2.5 });
+  });
+
+  it("treats cells left of the first column minus 25 as labels", () => {
+    expect(ler(linha(580, [40, "V"], [274, "9"]))).toEqual({});
+    expect(ler(linha(580, [40, "V"], [276, "55"]))).toEqual({ vPercent: 55 });
+  });
+
+  it("reads results from the header row to the end of its page, later values winning across pages", () => {
+    const laudo = leitorCeresSafrar.ler(
+      texto(
+        [AMOSTRA, linha(650, [40, "Ca"], [300, "9"]), CABECALHO_RESULTADOS, linha(580, [40, "Ca"], [300, "1"])],
+        [linha(800, [40, "Ca"], [300, "7"])],
+        [linha(800, [40, "Determinação"], [300, "1234"]), linha(780, [40, "Ca"], [300, "2"]), linha(770, [40, "Mg"], [305, "3"])],
+      ),
+    );
+    expect(laudo.amostras[0].parametros).toEqual({ ca: 2, mg: 3 });
+  });
+});
+
+describe("lerLaudoPdf", () => {
+  it("picks the first accepting reader and otherwise throws", () => {
+    const comAceite = texto([linha(800, [40, "Número safrar"])]);
+    expect(lerLaudoPdf(comAceite)).toEqual({ cabecalho: {}, amostras: [] });
+    const outro = { nome: "outro", aceita: () => true, ler: () => ({ cabecalho: { municipio: "X" }, amostras: [] }) };
+    expect(lerLaudoPdf(comAceite, [outro, ...LEITORES_LAUDO]).cabecalho).toEqual({ municipio: "X" });
+    const semAceite = texto([linha(800, [40, "Laboratório Qualquer"])], []);
+    expect(() => lerLaudoPdf(semAceite)).toThrow(LaudoNaoReconhecidoError);
+    try {
+      lerLaudoPdf(semAceite);
+    } catch (erro) {
+      expect((erro as Error).name).toBe("LaudoNaoReconhecidoError");
+      expect((erro as Error).message).toBe(
+        "Layout de laudo não reconhecido. Nenhum leitor disponível conseguiu interpretar o PDF.",
+      );
+    }
+    expect(() => lerLaudoPdf({ paginas: [] })).toThrow(LaudoNaoReconhecidoError);
+  });
+});

@@ -1,0 +1,200 @@
+import { lerNumero } from "../geo/numero";
+import {
+  TOLERANCIA_COLUNA,
+  celulasOrdenadas,
+  normalizarTexto,
+  valorAposRotulo,
+  type CelulaTexto,
+  type LinhaTexto,
+  type TextoPdf,
+} from "./textoPdf";
+import type { Amostra, CabecalhoLaudo, ChaveParametro, Laudo, Parametros } from "./tipos";
+
+export interface LeitorLaudo {
+  nome: string;
+  aceita(texto: TextoPdf): boolean;
+  ler(texto: TextoPdf): Laudo;
+}
+
+const NUMERO_SAFRAR = /^\d{3,5}\/\d{4}$/;
+const PROFUNDIDADE = /^\d{1,3}\s*-\s*\d{1,3}$/;
+const COLUNA_AMOSTRA = /^\d{3,5}$/;
+const ACEITE = /ceres one|n[úu]mero safrar/i;
+
+/** Row labels of the results table and the parameter each one fills. */
+export const PARAMETROS_PDF: Readonly<Record<string, ChaveParametro>> = Object.freeze({
+  "ph agua": "phAgua",
+  "ph cacl2": "phCaCl2",
+  "p mehlich": "pMehlich",
+  s: "s",
+  ca: "ca",
+  mg: "mg",
+  al: "al",
+  "h+al": "hAl",
+  "m.o": "mo",
+  "c.o": "co",
+  b: "b",
+  cu: "cu",
+  fe: "fe",
+  mn: "mn",
+  zn: "zn",
+  sb: "sb",
+  t: "t",
+  v: "vPercent",
+  m: "mPercent",
+});
+
+/** Ratio rows kept under `extras`. */
+export const RAZOES_PDF: readonly string[] = Object.freeze([
+  "ca/mg", "ca/k", "mg/k", "ca+mg/k", "ca/ctc", "mg/ctc", "k/ctc",
+]);
+
+const proprio = (objeto: object, chave: string) => Object.prototype.hasOwnProperty.call(objeto, chave);
+
+function lerCabecalho(texto: TextoPdf): CabecalhoLaudo {
+  const linhas = texto.paginas[0]?.linhas ?? [];
+  const cabecalho: CabecalhoLaudo = {};
+  const proprietario = valorAposRotulo(linhas, "Proprietário:");
+  const propriedade = valorAposRotulo(linhas, "Propriedade:");
+  const municipio = valorAposRotulo(linhas, "Município:");
+  if (proprietario !== undefined) cabecalho.proprietario = proprietario;
+  if (propriedade !== undefined) cabecalho.propriedade = propriedade;
+  if (municipio !== undefined) cabecalho.municipio = municipio;
+  return cabecalho;
+}
+
+interface LinhaAmostra {
+  numeroSafrar: string;
+  numeroCurto: string;
+  talhao: string;
+  identificacao: string;
+  topoCm: number;
+  baseCm: number;
+}
+
+function lerLinhaAmostra(linha: LinhaTexto): LinhaAmostra | undefined {
+  const celulas = celulasOrdenadas(linha.celulas);
+  const n = celulas.find((c) => NUMERO_SAFRAR.test(c.str.trim()));
+  const d = celulas.find((c) => PROFUNDIDADE.test(c.str.trim()));
+  if (!n || !d) return undefined;
+  const i =
+    celulas.find((c) => /amostra/i.test(c.str)) ??
+    celulas.find(
+      (c) =>
+        c !== n &&
+        c !== d &&
+        n.x < c.x &&
+        c.x < d.x &&
+        c.str.trim() !== "" &&
+        !NUMERO_SAFRAR.test(c.str.trim()) &&
+        !PROFUNDIDADE.test(c.str.trim()),
+    );
+  if (!i) return undefined;
+  const talhao = celulas
+    .filter((c) => n.x < c.x && c.x < i.x && c.str.trim() !== "")
+    .map((c) => c.str.trim())
+    .join(" ");
+  const numeroSafrar = n.str.trim();
+  const identificacao = i.str.trim().replace(/\s+/g, " ").replace(/\s*-\s*/g, " - ");
+  const [topo, base] = d.str.trim().split("-");
+  return {
+    numeroSafrar,
+    numeroCurto: numeroSafrar.split("/")[0],
+    talhao,
+    identificacao,
+    topoCm: Number(topo.trim()),
+    baseCm: Number(base.trim()),
+  };
+}
+
+type ResultadosPorColuna = Map<string, Parametros>;
+
+function guardar(resultados: ResultadosPorColuna, coluna: string, chave: string, valor: number, extra: boolean) {
+  let parametros = resultados.get(coluna);
+  if (!parametros) {
+    parametros = {};
+    resultados.set(coluna, parametros);
+  }
+  if (extra) parametros.extras = { ...parametros.extras, [chave]: valor };
+  else parametros[chave as ChaveParametro] = valor;
+}
+
+function lerResultadosPagina(linhas: readonly LinhaTexto[], resultados: ResultadosPorColuna) {
+  const inicio = linhas.findIndex((l) => l.celulas.some((c) => normalizarTexto(c.str) === "determinacao"));
+  if (inicio < 0) return;
+  const colunas = celulasOrdenadas(linhas[inicio].celulas)
+    .filter((c) => COLUNA_AMOSTRA.test(c.str.trim()))
+    .map((c) => ({ numero: c.str.trim(), x: c.x }));
+  if (colunas.length === 0) return;
+  const limite = Math.min(...colunas.map((c) => c.x)) - TOLERANCIA_COLUNA;
+
+  for (const linha of linhas.slice(inicio + 1)) {
+    const celulas = celulasOrdenadas(linha.celulas);
+    const rotulos = celulas.filter((c) => c.x < limite);
+    const valores = celulas.filter((c) => c.x >= limite);
+    if (rotulos.length === 0) continue;
+    const nome = normalizarTexto(rotulos[0].str);
+    const unidade = normalizarTexto(rotulos.slice(1).map((c) => c.str).join(" "));
+    const ehRazao = RAZOES_PDF.includes(nome);
+    if (nome !== "k" && !proprio(PARAMETROS_PDF, nome) && !ehRazao) continue;
+    for (const celula of valores) {
+      const coluna = colunaMaisProxima(celula, colunas);
+      if (!coluna) continue;
+      const valor = lerNumero(celula.str);
+      if (valor === null) continue;
+      if (nome === "k") {
+        if (unidade.includes("cmolc")) guardar(resultados, coluna, "k", valor, false);
+        else guardar(resultados, coluna, "k_mg_dm3", valor, true);
+      } else if (ehRazao) {
+        guardar(resultados, coluna, nome.replace(/[/+]/g, "_"), valor, true);
+      } else {
+        guardar(resultados, coluna, PARAMETROS_PDF[nome], valor, false);
+      }
+    }
+  }
+}
+
+function colunaMaisProxima(celula: CelulaTexto, colunas: readonly { numero: string; x: number }[]) {
+  let melhor: { numero: string; x: number } | undefined;
+  let distancia = Infinity;
+  for (const coluna of colunas) {
+    const d = Math.abs(celula.x - coluna.x);
+    if (d < distancia) {
+      melhor = coluna;
+      distancia = d;
+    }
+  }
+  return melhor && distancia <= TOLERANCIA_COLUNA ? melhor.numero : undefined;
+}
+
+/** Reader of the "Ceres One" report layout with Safrar sample numbers. */
+export const leitorCeresSafrar: LeitorLaudo = {
+  nome: "Ceres One / Safrar",
+  aceita(texto) {
+    return texto.paginas.some((p) => p.linhas.some((l) => l.celulas.some((c) => ACEITE.test(c.str))));
+  },
+  ler(texto) {
+    const cabecalho = lerCabecalho(texto);
+    const linhasAmostra = texto.paginas.flatMap((p) =>
+      p.linhas.map(lerLinhaAmostra).filter((a): a is LinhaAmostra => a !== undefined),
+    );
+    const resultados: ResultadosPorColuna = new Map();
+    for (const pagina of texto.paginas) lerResultadosPagina(pagina.linhas, resultados);
+
+    const amostras: Amostra[] = linhasAmostra.map((a) => {
+      const guardados = resultados.get(a.numeroCurto);
+      const parametros: Parametros = guardados ? structuredClone(guardados) : {};
+      if (parametros.extras && Object.keys(parametros.extras).length === 0) delete parametros.extras;
+      return {
+        id: a.identificacao,
+        identificacao: a.identificacao,
+        talhao: a.talhao,
+        numeroSafrar: a.numeroSafrar,
+        profundidade: { topoCm: a.topoCm, baseCm: a.baseCm },
+        parametros,
+        temCoordenadas: false,
+      };
+    });
+    return { cabecalho, amostras };
+  },
+};

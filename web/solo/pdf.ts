@@ -1,0 +1,63 @@
+import { GlobalWorkerOptions, getDocument } from "pdfjs-dist";
+import { arredondar, agruparLinhas, type ItemTexto, type PaginaTexto, type TextoPdf } from "./textoPdf";
+import { criarTrabalhadorPdf, instalarIteradorStream } from "./trabalhadorPdf";
+
+/** A PDF that could not be opened or read; the message is for the user. */
+export class ErroLeituraPdf extends Error {
+  constructor(mensagem: string, opcoes?: { cause?: unknown }) {
+    super(mensagem, opcoes);
+    this.name = "ErroLeituraPdf";
+  }
+}
+
+let trabalhador: Worker | undefined;
+
+/** Sets up the PDF library once: its worker port and the stream iterator it relies on. */
+export function configurarLeitorPdf(): Worker {
+  if (!trabalhador) {
+    instalarIteradorStream();
+    trabalhador = criarTrabalhadorPdf();
+    GlobalWorkerOptions.workerPort = trabalhador;
+  }
+  return trabalhador;
+}
+
+function copiaDosBytes(conteudo: ArrayBuffer | ArrayBufferView): Uint8Array {
+  if (conteudo instanceof ArrayBuffer) return new Uint8Array(conteudo.slice(0));
+  return new Uint8Array(conteudo.buffer, conteudo.byteOffset, conteudo.byteLength).slice();
+}
+
+function mensagemDoErro(erro: unknown): string {
+  const nome = erro instanceof Error ? erro.name : "";
+  if (nome === "PasswordException") {
+    return "O PDF está protegido por senha. Remova a proteção e carregue o arquivo novamente.";
+  }
+  if (nome === "InvalidPDFException") return "O arquivo não é um PDF válido ou está danificado.";
+  return "Não foi possível ler o PDF. O arquivo pode estar danificado.";
+}
+
+/** Extracts every page's text with positions, grouped into rows. */
+export async function extrairLinhasPdf(conteudo: ArrayBuffer | ArrayBufferView): Promise<TextoPdf> {
+  if (typeof Worker === "function") configurarLeitorPdf();
+  const tarefa = getDocument({ data: copiaDosBytes(conteudo), isEvalSupported: false, verbosity: 0 });
+  try {
+    const documento = await tarefa.promise;
+    const paginas: PaginaTexto[] = [];
+    for (let numero = 1; numero <= documento.numPages; numero++) {
+      const pagina = await documento.getPage(numero);
+      const conteudoTexto = await pagina.getTextContent();
+      const itens: ItemTexto[] = [];
+      for (const item of conteudoTexto.items) {
+        if (!("str" in item)) continue;
+        itens.push({ x: arredondar(item.transform[4] ?? 0), y: arredondar(item.transform[5] ?? 0), str: item.str });
+      }
+      paginas.push({ pagina: numero, linhas: agruparLinhas(itens) });
+      pagina.cleanup();
+    }
+    return { paginas };
+  } catch (erro) {
+    throw new ErroLeituraPdf(mensagemDoErro(erro), { cause: erro });
+  } finally {
+    await tarefa.destroy();
+  }
+}
