@@ -23,10 +23,11 @@ function conferirCabecalho(bytes: Uint8Array): void {
   if (tamCabecalho + registros * tamRegistro > bytes.length) throw new Error(ERRO_DBF);
 }
 
-/** Text is UTF-8 when it decodes as such; otherwise Windows-1252 (Brazilian tables). */
+/** Records are UTF-8 when they decode as such; otherwise Windows-1252 (Brazilian tables). */
 function codificacao(bytes: Uint8Array): string {
+  const inicio = bytes[8] | (bytes[9] << 8);
   try {
-    new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(inicio));
     return "utf-8";
   } catch {
     return "windows-1252";

@@ -63,3 +63,26 @@ export function listarZip(caminho: string): string[] {
 export function extrairZip(caminho: string, destino: string): void {
   executar("unzip", ["-q", "-o", caminho, "-d", destino]);
 }
+
+type Anel2 = number[][];
+
+/** Rings of a Polygon or MultiPolygon as polygons of 2-D rings. */
+export function poligonosDe(g: { type: string; coordinates: unknown } | null): Anel2[][] {
+  if (!g) return [];
+  const lista = (g.type === "Polygon" ? [g.coordinates] : g.type === "MultiPolygon" ? g.coordinates : []) as number[][][][];
+  return lista.map((p) => p.map((anel) => anel.map((pos) => [pos[0], pos[1]])));
+}
+
+const mesmaPosicao = (a: number[], b: number[], tol: number) => Math.abs(a[0] - b[0]) <= tol && Math.abs(a[1] - b[1]) <= tol;
+
+/** Same positions in the same or in reversed order. */
+export function mesmoAnel(a: Anel2, b: Anel2, tol = 1e-12): boolean {
+  if (a.length !== b.length) return false;
+  const r = b.slice().reverse();
+  return a.every((p, i) => mesmaPosicao(p, b[i], tol)) || a.every((p, i) => mesmaPosicao(p, r[i], tol));
+}
+
+/** Same polygons, each with the same rings (winding may differ). */
+export function mesmaGeometria(a: Anel2[][], b: Anel2[][], tol = 1e-12): boolean {
+  return a.length === b.length && a.every((p, i) => p.length === b[i].length && p.every((anel, k) => mesmoAnel(anel, b[i][k], tol)));
+}
