@@ -1,9 +1,6 @@
-import { z } from "zod";
-
 /** Member roles, highest first. */
 export const ROLES = ["OWNER", "ADMIN", "AGRONOMO", "OPERADOR", "VISUALIZADOR"] as const;
-export const roleSchema = z.enum(ROLES);
-export type Role = z.infer<typeof roleSchema>;
+export type Role = (typeof ROLES)[number];
 
 /** The one ordering of roles. */
 export const RANK_ROLE: Readonly<Record<Role, number>> = Object.freeze({
@@ -14,14 +11,14 @@ export const RANK_ROLE: Readonly<Record<Role, number>> = Object.freeze({
   VISUALIZADOR: 0,
 });
 
-export const organizacaoTipoSchema = z.enum(["PRESTADOR", "PRODUTOR", "COOPERATIVA"]);
-export type OrganizacaoTipo = z.infer<typeof organizacaoTipoSchema>;
+export const ORGANIZACAO_TIPOS = ["PRESTADOR", "PRODUTOR", "COOPERATIVA"] as const;
+export type OrganizacaoTipo = (typeof ORGANIZACAO_TIPOS)[number];
 
-export const zoneamentoOrigemSchema = z.enum(["UPLOAD", "DESENHADO", "GRADE", "NDVI", "INTERPOLACAO"]);
-export type ZoneamentoOrigem = z.infer<typeof zoneamentoOrigemSchema>;
+export const ZONEAMENTO_ORIGENS = ["UPLOAD", "DESENHADO", "GRADE", "NDVI", "INTERPOLACAO"] as const;
+export type ZoneamentoOrigem = (typeof ZONEAMENTO_ORIGENS)[number];
 
-export const analiseStatusSchema = z.enum(["RASCUNHO", "CONCLUIDA"]);
-export type AnaliseStatus = z.infer<typeof analiseStatusSchema>;
+export const ANALISE_STATUS = ["RASCUNHO", "CONCLUIDA"] as const;
+export type AnaliseStatus = (typeof ANALISE_STATUS)[number];
 
 function ehRole(valor: unknown): valor is Role {
   return typeof valor === "string" && Object.prototype.hasOwnProperty.call(RANK_ROLE, valor);

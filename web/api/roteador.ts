@@ -3,7 +3,7 @@
 // served, it only gives `api` its types and documents the input rules the service applies.
 import { initTRPC } from "@trpc/server";
 import { z } from "zod";
-import { analiseStatusSchema, organizacaoTipoSchema, roleSchema, zoneamentoOrigemSchema } from "./modelo";
+import { ANALISE_STATUS, ORGANIZACAO_TIPOS, ROLES, ZONEAMENTO_ORIGENS } from "./modelo";
 import type {
   AnaliseDetalhe,
   AnaliseResumo,
@@ -29,6 +29,11 @@ import type {
   ZoneamentoDetalhe,
   ZoneamentoResumo,
 } from "./tipos";
+
+const roleSchema = z.enum(ROLES);
+const organizacaoTipoSchema = z.enum(ORGANIZACAO_TIPOS);
+const zoneamentoOrigemSchema = z.enum(ZONEAMENTO_ORIGENS);
+const analiseStatusSchema = z.enum(ANALISE_STATUS);
 
 const t = initTRPC.create();
 const p = t.procedure;

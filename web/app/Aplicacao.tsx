@@ -1,0 +1,27 @@
+import { HashRouter } from "react-router-dom";
+import { AuthProvider, useAuth } from "../api/sessao";
+import { ConfirmProvider } from "./comum/Confirmacao";
+import { PaginaLogin } from "./login/PaginaLogin";
+import { RotasAplicacao } from "./RotasAplicacao";
+import { DICIONARIO_UI } from "./textos/dicionario";
+
+/** Chooses between the start-up wait, the sign-in screen and the signed-in application. */
+export function GuardaSessao() {
+  const { sessao, carregando } = useAuth();
+  if (carregando) {
+    return <div className="flex min-h-screen items-center justify-center text-muted-foreground">{DICIONARIO_UI.app.carregando}</div>;
+  }
+  return sessao ? <RotasAplicacao /> : <PaginaLogin />;
+}
+
+export function Aplicacao() {
+  return (
+    <AuthProvider>
+      <ConfirmProvider>
+        <HashRouter>
+          <GuardaSessao />
+        </HashRouter>
+      </ConfirmProvider>
+    </AuthProvider>
+  );
+}

@@ -1,0 +1,11 @@
+export { cn } from "./cn";
+export { Button, variantesBotao, type ButtonProps } from "./botao";
+export { Input, Label, Checkbox } from "./campos";
+export { Tabs, TabsList, TabsTrigger, TabsContent } from "./abas";
+export { Dialog, DialogOverlay, DialogContent, DialogHeader, DialogFooter, DialogTitle, DialogDescription } from "./dialogo";
+export { Select, SelectValue, SelectTrigger, SelectContent, SelectItem } from "./selecao";
+export { Card, CardHeader, CardTitle, CardDescription, CardContent } from "./cartao";
+export { Table, TableHeader, TableBody, TableFooter, TableRow, TableHead, TableCell } from "./tabela";
+export { Badge, type BadgeProps, type VarianteBadge } from "./badge";
+export { Skeleton } from "./skeleton";
+export { ContainerToasts } from "./toasts";
