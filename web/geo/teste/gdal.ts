@@ -32,8 +32,8 @@ export interface FeicaoGdal {
 }
 
 /** What GDAL reads from a data source, as GeoJSON in the source's own coordinates. */
-export function lerComGdal(fonte: string, camada?: string): FeicaoGdal[] {
-  const args = ["-f", "GeoJSON", "-lco", "RFC7946=NO", "-lco", "COORDINATE_PRECISION=15", "/vsistdout/", fonte];
+export function lerComGdal(fonte: string, camada?: string, config: string[] = []): FeicaoGdal[] {
+  const args = [...config, "-f", "GeoJSON", "-lco", "RFC7946=NO", "-lco", "COORDINATE_PRECISION=15", "/vsistdout/", fonte];
   if (camada) args.push(camada);
   const saida = executar("ogr2ogr", args);
   return (JSON.parse(saida) as { features: FeicaoGdal[] }).features;
