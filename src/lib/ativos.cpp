@@ -28,24 +28,26 @@ std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint
 
     std::vector<std::uint8_t> out;
     out.reserve(stored.size());
-    std::uint8_t chunk[kChunk];
     std::size_t pos = 0;
     for (;;) {
         std::size_t avail_in = std::min(kChunk, stored.size() - pos);
         const std::uint8_t* next_in = stored.data() + pos;
-        BrotliDecoderResult r;
-        do {
-            std::size_t avail_out = kChunk;
-            std::uint8_t* next_out = chunk;
-            r = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-            out.insert(out.end(), chunk, chunk + (kChunk - avail_out));
-        } while (r == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
+        std::size_t avail_out = 0;
+        const BrotliDecoderResult r =
+            BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, nullptr, nullptr);
+        // Drain what was decoded straight from the decoder's window, a chunk at a time.
+        while (BrotliDecoderHasMoreOutput(state.get())) {
+            std::size_t size = kChunk;
+            const std::uint8_t* chunk = BrotliDecoderTakeOutput(state.get(), &size);
+            out.insert(out.end(), chunk, chunk + size);
+        }
         pos = static_cast<std::size_t>(next_in - stored.data());
         if (r == BROTLI_DECODER_RESULT_SUCCESS) {
             if (pos != stored.size()) return std::nullopt;  // bytes after the end of the stream
             return out;
         }
-        if (r == BROTLI_DECODER_RESULT_ERROR || pos == stored.size()) return std::nullopt;
+        if (r == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
+        if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && pos == stored.size()) return std::nullopt;
     }
 }
 

@@ -4,7 +4,16 @@
 set -euo pipefail
 HOST=$1
 SONDA=$2
+falhar() { echo "FALHA: $*" >&2; exit 1; }
+
 if [[ -z ${LAVRINOX_XVFB_INTERNO:-} ]]; then
+  # Without a display the start ends at once with the product's message and code 101.
+  set +e
+  saida=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$HOST" 2>&1)
+  codigo=$?
+  set -e
+  [[ $codigo -eq 101 ]] || falhar "sem tela: código $codigo"
+  [[ $saida == *"erro ao iniciar o aplicativo Lavrinox: "* ]] || falhar "sem tela: $saida"
   exec xvfb-run -a -s "-screen 0 1600x1000x24" env LAVRINOX_XVFB_INTERNO=1 "$0" "$@"
 fi
 
@@ -13,8 +22,6 @@ trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 export HOME=$tmp XDG_DATA_HOME=$tmp/dados XDG_CACHE_HOME=$tmp/cache XDG_CONFIG_HOME=$tmp/config
 artefatos=${LAVRINOX_ARTEFATOS:-$(cd "$(dirname "$0")/../.." && pwd)/artefatos}
 mkdir -p "$artefatos"
-
-falhar() { echo "FALHA: $*" >&2; exit 1; }
 
 # Release host: exactly one visible top-level window with the configured title and size.
 "$HOST" 2>"$tmp/stderr" &

@@ -1,0 +1,105 @@
+// Time from exec to the page's first script and peak resident memory of the whole
+// process tree: our host (test build with its first-script probe) against Chromium's
+// app mode on the same dist/ served from loopback. Runs under a virtual display.
+import { spawn } from "node:child_process";
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from "node:fs";
+import { extname, join, resolve } from "node:path";
+import { tmpdir } from "node:os";
+
+const [sonda, pastaDist] = process.argv.slice(2);
+const RODADAS = 5;
+const JANELA_MS = 3000; // memory is watched this long after the first script
+
+function rssArvoreKb(raiz) {
+  const pais = new Map();
+  for (const nome of readdirSync("/proc")) {
+    if (!/^\d+$/.test(nome)) continue;
+    try {
+      const stat = readFileSync(`/proc/${nome}/stat`, "utf8");
+      pais.set(Number(nome), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {}
+  }
+  const arvore = [raiz];
+  for (let i = 0; i < arvore.length; i++)
+    for (const [pid, pai] of pais) if (pai === arvore[i]) arvore.push(pid);
+  let total = 0;
+  for (const pid of arvore) {
+    try {
+      const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+      if (m) total += Number(m[1]);
+    } catch {}
+  }
+  return total;
+}
+
+function medir(iniciar) {
+  return new Promise((ok, falha) => {
+    const inicio = performance.now();
+    let primeiro = null;
+    let pico = 0;
+    const { filho, marcado } = iniciar();
+    const amostra = setInterval(() => (pico = Math.max(pico, rssArvoreKb(filho.pid))), 20);
+    marcado.then(() => {
+      primeiro = performance.now() - inicio;
+      setTimeout(() => {
+        try { process.kill(-filho.pid, "SIGKILL"); } catch {}
+      }, JANELA_MS);
+    });
+    filho.on("exit", () => {
+      clearInterval(amostra);
+      primeiro === null ? falha(new Error("o primeiro script não rodou")) : ok({ primeiro, picoMb: pico / 1024 });
+    });
+  });
+}
+
+const TIPOS = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png", ".jpg": "image/jpeg", ".ico": "image/vnd.microsoft.icon" };
+let avisarMarco = () => {};
+const raiz = resolve(pastaDist);
+const servidor = createServer((req, res) => {
+  const caminho = new URL(req.url, "http://x").pathname;
+  if (caminho === "/__primeiro-script") { avisarMarco(); res.end(); return; }
+  let arquivo = join(raiz, caminho);
+  if (!arquivo.startsWith(raiz) || !existsSync(arquivo) || caminho === "/") arquivo = join(raiz, "index.html");
+  let corpo = readFileSync(arquivo);
+  if (arquivo.endsWith("index.html"))
+    corpo = corpo.toString().replace("<head>", '<head><script>fetch("/__primeiro-script")</script>');
+  res.writeHead(200, { "content-type": TIPOS[extname(arquivo)] ?? "application/octet-stream" });
+  res.end(corpo);
+});
+await new Promise((ok) => servidor.listen(0, "127.0.0.1", ok));
+const origem = `http://127.0.0.1:${servidor.address().port}/`;
+
+function host() {
+  const dados = mkdtempSync(join(tmpdir(), "bench-host-"));
+  const filho = spawn(sonda, ["--primeiro-script", "--avaliar", `await new Promise(r => setTimeout(r, ${JANELA_MS + 2000})); return 1;`], {
+    env: { ...process.env, XDG_DATA_HOME: dados, XDG_CACHE_HOME: dados }, detached: true, stdio: ["ignore", "pipe", "ignore"],
+  });
+  const marcado = new Promise((ok) => filho.stdout.on("data", (d) => d.toString().includes("primeiro-script") && ok()));
+  filho.on("exit", () => rmSync(dados, { recursive: true, force: true }));
+  return { filho, marcado };
+}
+
+function chromium() {
+  const perfil = mkdtempSync(join(tmpdir(), "bench-chromium-"));
+  const marcado = new Promise((ok) => (avisarMarco = ok));
+  const filho = spawn("/usr/bin/chromium", [
+    `--app=${origem}`, `--user-data-dir=${perfil}`, "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync", "--window-size=1280,860",
+  ], { detached: true, stdio: "ignore" });
+  filho.on("exit", () => rmSync(perfil, { recursive: true, force: true }));
+  return { filho, marcado };
+}
+
+const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const nossos = [], deles = [];
+for (let i = 0; i < RODADAS; i++) {
+  nossos.push(await medir(host));
+  deles.push(await medir(chromium));
+}
+servidor.close();
+const t = [mediana(nossos.map((r) => r.primeiro)), mediana(deles.map((r) => r.primeiro))];
+const m = [mediana(nossos.map((r) => r.picoMb)), mediana(deles.map((r) => r.picoMb))];
+console.log(`  host: primeiro script em ${t[0].toFixed(0)} ms, pico de memória ${m[0].toFixed(0)} MB (mediana de ${RODADAS})`);
+console.log(`  chromium --app (referência): ${t[1].toFixed(0)} ms, ${m[1].toFixed(0)} MB`);
+console.log(`  razões host/chromium: tempo ${(t[0] / t[1]).toFixed(2)}, memória ${(m[0] / m[1]).toFixed(2)}`);
