@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { corDaClasse, corNaPaleta, criarClassesCor, PALETA_DOSE_PADRAO } from "./cores";
 import { leitorDoseCampo } from "./kml";
 import { slugArquivo, slugRelatorio, slugSimples } from "./slug";
-import type { Cor } from "./tipos";
+import type { Cor, Propriedades } from "./tipos";
 
 const CINZA = { r: 160, g: 160, b: 160 };
 
@@ -70,7 +70,7 @@ describe("classes de cor", () => {
     [4, 4],
   ])("leitorDoseCampo lê %j como %j", (valor, dose) => {
     const ler = leitorDoseCampo("Calcário (t/ha)");
-    const propriedades = valor === undefined ? {} : { "Calcário (t/ha)": valor as string | number };
+    const propriedades: Propriedades = valor === undefined ? {} : { "Calcário (t/ha)": valor as string | number };
     expect(ler({ id: "z", geometry: { type: "Polygon", coordinates: [] }, propriedades })).toBe(dose);
   });
 });
