@@ -58,4 +58,21 @@ saida=$("$SONDA" --avaliar "return localStorage.getItem('lavrinox.teste');")
 [[ $saida == 'resultado "guardado"' ]] || falhar "segunda execução: $saida"
 [[ -d $XDG_DATA_HOME/br.com.lavrinox.app ]] || falhar "dados da visualização web fora da pasta do usuário"
 
+# The page's confirm becomes a native dialog; Return answers it with OK.
+"$SONDA" --avaliar "setTimeout(() => { window.__resposta = confirm('Excluir o talhão?'); }, 50); for (let i = 0; i < 300 && window.__resposta === undefined; i++) await new Promise(r => setTimeout(r, 50)); return window.__resposta ?? null;" >"$tmp/confirmar" &
+pid=$!
+dialogo=""
+for _ in $(seq 1 150); do
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    [[ $(xdotool getwindowgeometry "$w" | sed -n 's/^ *Geometry: //p') != 1280x860 ]] && dialogo=$w
+  done
+  [[ -n $dialogo ]] && break
+  sleep 0.2
+done
+[[ -n $dialogo ]] || falhar "o confirm da página não abriu um diálogo nativo"
+[[ $(xdotool getwindowname "$dialogo") == Lavrinox ]] || falhar "título do diálogo: $(xdotool getwindowname "$dialogo")"
+xdotool windowfocus --sync "$dialogo" key --window "$dialogo" Return
+wait "$pid" || falhar "a sonda do diálogo falhou"
+[[ $(cat "$tmp/confirmar") == "resultado true" ]] || falhar "resposta do confirm: $(cat "$tmp/confirmar")"
+
 echo "janela: 1 passed, 0 failed"

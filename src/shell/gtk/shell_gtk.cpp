@@ -237,6 +237,7 @@ private:
                                                    confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
                                                    webkit_script_dialog_get_message(dialog));
         gtk_window_set_title(GTK_WINDOW(native), state->config.title.c_str());
+        gtk_dialog_set_default_response(GTK_DIALOG(native), GTK_RESPONSE_OK);
         const int answer = gtk_dialog_run(GTK_DIALOG(native));
         gtk_widget_destroy(native);
         if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, answer == GTK_RESPONSE_OK);
