@@ -1,0 +1,35 @@
+#pragma once
+// The service's settings, from flags or environment.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lavrinox {
+
+enum class CustoSenha { MINIMO, INTERATIVO, MODERADO };
+
+struct Configuracao {
+  std::string dados;
+  std::string endereco = "127.0.0.1";
+  int porta = 8787;
+  std::string certificado, chave;
+  std::vector<std::string> origens = {"lavrinox://localhost", "http://127.0.0.1:*",
+                                      "http://localhost:*"};
+  std::string linkRedefinicao = "lavrinox://localhost/index.html#/";
+  std::string arquivoSegredo; // empty: <dados>/segredo-tokens
+  CustoSenha custoSenha = CustoSenha::INTERATIVO;
+  int64_t validadeAcesso = 900;            // seconds
+  int64_t validadeRenovacao = 30 * 86400;  // seconds
+  int64_t validadeRedefinicao = 3600;      // seconds
+  size_t limiteCorpo = 16 * 1024 * 1024;   // bytes
+  int fios = 32;
+  int tentativasLogin = 5;
+  int64_t bloqueioLogin = 900; // seconds
+  bool registrarPedidos = true;
+};
+
+// Whether a page origin may call the service: exact entries, or entries that
+// end in ":*" for any port.
+bool origemPermitida(const std::vector<std::string> &origens, const std::string &origem);
+
+} // namespace lavrinox

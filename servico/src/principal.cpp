@@ -1,0 +1,207 @@
+// lavrinox-servico: runs the service, or creates a platform administrator.
+#include "auth/senhas.hpp"
+#include "auth/tokens.hpp"
+#include "http/servidor.hpp"
+#include "relogio.hpp"
+#include "servico.hpp"
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <httplib.h>
+#include <iostream>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace lavrinox;
+
+namespace {
+
+std::string lerSenha() {
+  std::string senha;
+  if (isatty(STDIN_FILENO)) {
+    std::cerr << "Senha (mínimo 8 caracteres): " << std::flush;
+    termios antes{};
+    tcgetattr(STDIN_FILENO, &antes);
+    termios sem = antes;
+    sem.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &sem);
+    std::getline(std::cin, senha);
+    tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+    std::cerr << "\n";
+  } else {
+    std::getline(std::cin, senha);
+  }
+  if (!senha.empty() && senha.back() == '\r') senha.pop_back();
+  return senha;
+}
+
+std::string segredo(const Configuracao &c) {
+  if (const char *s = std::getenv("LAVRINOX_SEGREDO"); s && std::strlen(s) >= 16) return s;
+  std::string arquivo = c.arquivoSegredo.empty() ? c.dados + "/segredo-tokens" : c.arquivoSegredo;
+  return lerOuCriarSegredo(arquivo);
+}
+
+void prepararPasta(const std::string &dados) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dados);
+  fs::permissions(dados, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+int adminPlataforma(Configuracao c, const std::string &emailBruto) {
+  std::string email = minusculas(aparar(emailBruto));
+  if (!emailValido(email)) {
+    std::cerr << "E-mail inválido: " << emailBruto << "\n";
+    return 2;
+  }
+  prepararPasta(c.dados);
+  Servico s(c, segredo(c));
+  bool existe = false;
+  {
+    Consulta q(s.banco, "SELECT 1 FROM usuarios WHERE email = ?");
+    q->bind(1, email);
+    existe = q->executeStep();
+  }
+  std::string senha = lerSenha();
+  if (comprimentoTexto(senha) < 8) {
+    std::cerr << "A senha deve ter ao menos 8 caracteres.\n";
+    return 2;
+  }
+  std::string hash = hashSenha(senha, c.custoSenha);
+  Transacao t(s.banco);
+  if (existe) {
+    Consulta q(s.banco, "UPDATE usuarios SET admin_plataforma = 1, ativo = 1, senha_hash = ? WHERE email = ?");
+    q->bind(1, hash);
+    q->bind(2, email);
+    q->exec();
+    Consulta r(s.banco, "UPDATE sessoes SET revogada = 1 WHERE usuario_id = (SELECT id FROM usuarios WHERE email = ?)");
+    r->bind(1, email);
+    r->exec();
+  } else {
+    Consulta q(s.banco, R"(INSERT INTO usuarios (id, nome, email, senha_hash, admin_plataforma, criado_em)
+                           VALUES (?, ?, ?, ?, 1, ?))");
+    q->bind(1, novoId());
+    q->bind(2, "Administrador");
+    q->bind(3, email);
+    q->bind(4, hash);
+    q->bind(5, agoraIso());
+    q->exec();
+  }
+  t.confirmar();
+  std::cout << (existe ? "administrador da plataforma promovido: " : "administrador da plataforma criado: ")
+            << email << std::endl;
+  return 0;
+}
+
+int servir(Configuracao c) {
+  prepararPasta(c.dados);
+  Servico s(c, segredo(c));
+  auto svr = criarServidor(s);
+  if (!svr) {
+    std::cerr << "não foi possível iniciar o servidor (certificado ou chave inválidos?)\n";
+    return 1;
+  }
+  int porta = c.porta;
+  if (porta == 0) porta = svr->bind_to_any_port(c.endereco);
+  else if (!svr->bind_to_port(c.endereco, porta)) porta = -1;
+  if (porta <= 0) {
+    std::cerr << "não foi possível escutar em " << c.endereco << ":" << c.porta << "\n";
+    return 1;
+  }
+
+  // SIGINT/SIGTERM stop the server from a thread of their own.
+  sigset_t sinais;
+  sigemptyset(&sinais);
+  sigaddset(&sinais, SIGINT);
+  sigaddset(&sinais, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+  std::thread vigia([&] {
+    int sinal = 0;
+    sigwait(&sinais, &sinal);
+    svr->stop();
+  });
+  vigia.detach();
+
+  bool tls = !c.certificado.empty();
+  std::cout << "escutando em " << (tls ? "https" : "http") << "://" << c.endereco << ":" << porta
+            << std::endl;
+  bool ok = svr->listen_after_bind();
+  return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (sodium_init() < 0) {
+    std::cerr << "libsodium não iniciou\n";
+    return 1;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  umask(077); // database, secret and outbox are the owner's alone
+  Configuracao c;
+  std::string custo = "interativo";
+  CLI::App app{"lavrinox-servico: o serviço Lavrinox (tRPC sobre HTTP, SQLite)"};
+  app.option_defaults()->always_capture_default();
+  app.add_option("--dados", c.dados, "pasta dos dados (banco, segredo, caixa de saída)")
+                   ->envname("LAVRINOX_DADOS");
+  app.add_option("--endereco", c.endereco, "endereço de escuta")->envname("LAVRINOX_ENDERECO");
+  app.add_option("--porta", c.porta, "porta (0 escolhe uma livre)")->envname("LAVRINOX_PORTA");
+  app.add_option("--certificado", c.certificado, "certificado TLS (PEM)")->envname("LAVRINOX_CERTIFICADO");
+  app.add_option("--chave", c.chave, "chave TLS (PEM)")->envname("LAVRINOX_CHAVE");
+  app.add_option("--origens", c.origens, "origens permitidas (CORS), separadas por vírgula; ':*' = qualquer porta")
+      ->delimiter(',')
+      ->envname("LAVRINOX_ORIGENS");
+  app.add_option("--link-redefinicao", c.linkRedefinicao, "endereço base do link de redefinição de senha")
+      ->envname("LAVRINOX_LINK_REDEFINICAO");
+  app.add_option("--arquivo-segredo", c.arquivoSegredo, "arquivo do segredo de assinatura (padrão: DADOS/segredo-tokens)")
+      ->envname("LAVRINOX_ARQUIVO_SEGREDO");
+  app.add_option("--custo-senha", custo, "custo do Argon2id: minimo, interativo, moderado")
+      ->check(CLI::IsMember({"minimo", "interativo", "moderado"}))
+      ->envname("LAVRINOX_CUSTO_SENHA");
+  app.add_option("--validade-acesso", c.validadeAcesso, "validade do token de acesso (s)")
+      ->check(CLI::PositiveNumber)
+      ->envname("LAVRINOX_VALIDADE_ACESSO");
+  app.add_option("--validade-renovacao", c.validadeRenovacao, "validade do token de renovação (s)")
+      ->check(CLI::PositiveNumber)
+      ->envname("LAVRINOX_VALIDADE_RENOVACAO");
+  app.add_option("--limite-corpo", c.limiteCorpo, "tamanho máximo do corpo (bytes)")
+      ->envname("LAVRINOX_LIMITE_CORPO");
+  app.add_option("--fios", c.fios, "fios de atendimento")->check(CLI::Range(1, 1024))->envname("LAVRINOX_FIOS");
+  app.add_option("--tentativas-login", c.tentativasLogin, "falhas seguidas de login até o bloqueio")
+      ->check(CLI::Range(1, 1000))
+      ->envname("LAVRINOX_TENTATIVAS_LOGIN");
+  app.add_option("--bloqueio-login", c.bloqueioLogin, "duração do bloqueio de login (s)")
+      ->check(CLI::PositiveNumber)
+      ->envname("LAVRINOX_BLOQUEIO_LOGIN");
+  bool silencioso = false;
+  app.add_flag("--silencioso", silencioso, "não registra os pedidos")->envname("LAVRINOX_SILENCIOSO");
+
+  std::string email;
+  auto admin = app.add_subcommand("admin-plataforma", "cria ou promove um administrador da plataforma");
+  admin->add_option("--dados", c.dados, "pasta dos dados")->envname("LAVRINOX_DADOS");
+  admin->add_option("--email", email, "e-mail do administrador")->required();
+  admin->add_option("--custo-senha", custo, "custo do Argon2id")
+      ->check(CLI::IsMember({"minimo", "interativo", "moderado"}));
+
+  CLI11_PARSE(app, argc, argv);
+  c.custoSenha = custo == "minimo" ? CustoSenha::MINIMO
+                 : custo == "moderado" ? CustoSenha::MODERADO
+                                       : CustoSenha::INTERATIVO;
+  c.registrarPedidos = !silencioso;
+  if (c.dados.empty()) {
+    std::cerr << "informe a pasta dos dados com --dados DIR\n";
+    return 2;
+  }
+  try {
+    if (*admin) return adminPlataforma(c, email);
+    return servir(c);
+  } catch (const std::exception &e) {
+    std::cerr << "erro: " << e.what() << "\n";
+    return 1;
+  }
+}

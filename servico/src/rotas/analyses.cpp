@@ -1,0 +1,198 @@
+// Router `analyses`: soil analyses with their four documents; signed means locked.
+#include "relogio.hpp"
+#include "rotas/contexto.hpp"
+#include "rotas/registro.hpp"
+
+namespace lavrinox {
+
+namespace {
+
+const char *kNaoEncontrada = "Análise não encontrada.";
+const char *kAssinada = "Esta análise está assinada. Reabra a análise para alterá-la.";
+
+const char *kResumo = "a.id, a.nome, a.farm_id, a.field_id, a.safra, a.status, a.assinado_em, "
+                      "a.criado_em, a.atualizado_em";
+
+nlohmann::json resumo(SQLite::Statement &q) {
+  return {{"id", q.getColumn(0).getString()},
+          {"nome", q.getColumn(1).getString()},
+          {"farmId", q.getColumn(2).getString()},
+          {"fieldId", textoOuNulo(q.getColumn(3))},
+          {"safra", textoOuNulo(q.getColumn(4))},
+          {"status", q.getColumn(5).getString()},
+          {"assinadoEm", textoOuNulo(q.getColumn(6))},
+          {"createdAt", q.getColumn(7).getString()},
+          {"updatedAt", q.getColumn(8).getString()}};
+}
+
+// Whether the analysis is signed; refuses one the caller may not see.
+bool assinada(Chamada &c, const std::string &id) {
+  auto v = c.visibilidade();
+  Consulta q(c.banco(), "SELECT a.assinado_em IS NOT NULL FROM analises a JOIN fazendas f ON f.id = a.farm_id "
+                        "WHERE a.id = :id AND a.org_id = :org AND " +
+                            filtroProdutor("f.producer_id"));
+  ligarVisibilidade(*q, c.org(), v);
+  q->bind(":id", id);
+  if (!q->executeStep()) naoEncontrado(kNaoEncontrada);
+  return q->getColumn(0).getInt() != 0;
+}
+
+Resultado listarTodas(Chamada &c) {
+  auto v = c.visibilidade();
+  Consulta q(c.banco(), std::string("SELECT ") + kResumo +
+                            ", f.nome, p.nome FROM analises a JOIN fazendas f ON f.id = a.farm_id "
+                            "JOIN produtores p ON p.id = f.producer_id WHERE a.org_id = :org AND " +
+                            filtroProdutor("f.producer_id") + " ORDER BY a.ordem DESC");
+  ligarVisibilidade(*q, c.org(), v);
+  nlohmann::json lista = nlohmann::json::array();
+  while (q->executeStep()) {
+    auto a = resumo(*q);
+    a["farm"] = {{"nome", q->getColumn(9).getString()}, {"producer", {{"nome", q->getColumn(10).getString()}}}};
+    lista.push_back(std::move(a));
+  }
+  return lista;
+}
+
+Resultado obter(Chamada &c) {
+  std::string id = c.entrada.identificador("id", "Informe a análise.");
+  assinada(c, id);
+  Consulta q(c.banco(), std::string("SELECT ") + kResumo +
+                            ", a.laudo, a.geometria, a.config, a.casamento, f.nome, f.municipio, f.uf, "
+                            "p.nome, p.documento, t.nome, t.area_ha, t.id IS NOT NULL "
+                            "FROM analises a JOIN fazendas f ON f.id = a.farm_id "
+                            "JOIN produtores p ON p.id = f.producer_id "
+                            "LEFT JOIN talhoes t ON t.id = a.field_id WHERE a.id = ?");
+  q->bind(1, id);
+  if (!q->executeStep()) naoEncontrado(kNaoEncontrada);
+  Resultado r;
+  auto a = resumo(*q);
+  a["laudoJson"] = r.documento(textoOuNada(q->getColumn(9)));
+  a["geometriaJson"] = r.documento(textoOuNada(q->getColumn(10)));
+  a["configJson"] = r.documento(textoOuNada(q->getColumn(11)));
+  a["casamentoJson"] = r.documento(textoOuNada(q->getColumn(12)));
+  nlohmann::json produtor = {{"nome", q->getColumn(16).getString()}};
+  seHouver(produtor, "documento", q->getColumn(17));
+  nlohmann::json fazenda = {{"nome", q->getColumn(13).getString()}};
+  seHouver(fazenda, "municipio", q->getColumn(14));
+  seHouver(fazenda, "uf", q->getColumn(15));
+  fazenda["producer"] = std::move(produtor);
+  a["farm"] = std::move(fazenda);
+  if (q->getColumn(20).getInt() != 0) {
+    nlohmann::json talhao = {{"nome", q->getColumn(18).getString()}};
+    talhao["areaHa"] = textoOuNulo(q->getColumn(19)).is_null() ? nlohmann::json(nullptr)
+                                                                : nlohmann::json(q->getColumn(19).getDouble());
+    a["talhao"] = std::move(talhao);
+  }
+  r.dados = std::move(a);
+  return r;
+}
+
+Resultado salvar(Chamada &c) {
+  c.exigirPapel(Papel::AGRONOMO);
+  const auto &e = c.entrada;
+  auto id = e.textoOpcional("id", "Identificador da análise inválido.");
+  std::string fazenda = e.identificador("farmId", "Informe a fazenda.");
+  std::string talhao = e.identificador("fieldId", "Informe o talhão.");
+  std::string nome = e.nome("nome", "Informe o nome da análise.");
+  auto safra = e.textoOpcional("safra", "Safra inválida.", 0, 40);
+  std::string status =
+      e.enumeracaoOpcional("status", {"RASCUNHO", "CONCLUIDA"}, "Status da análise inválido.").value_or("RASCUNHO");
+  auto laudo = e.documento("laudo");
+  auto geometria = e.documento("geometria");
+  auto config = e.documento("config");
+  auto casamento = e.documento("casamento");
+
+  Transacao t(c.banco());
+  if (id && assinada(c, *id)) throw ErroRpc(CodigoErro::FORBIDDEN, kAssinada);
+  exigirFazenda(c, fazenda);
+  if (fazendaDoTalhao(c, talhao) != fazenda) recusarEntrada("O talhão não pertence a esta fazenda.");
+  std::string agora = agoraIso();
+  std::string salvo = id.value_or(novoId());
+  const char *sql =
+      id ? "UPDATE analises SET farm_id = :farm, field_id = :field, nome = :nome, safra = :safra, "
+           "status = :status, laudo = :laudo, geometria = :geometria, config = :config, casamento = :casamento, "
+           "atualizado_em = :agora, ordem = (SELECT COALESCE(MAX(ordem), 0) + 1 FROM analises) WHERE id = :id"
+         : "INSERT INTO analises (id, org_id, farm_id, field_id, nome, safra, status, laudo, geometria, config, "
+           "casamento, criado_em, atualizado_em, ordem) VALUES (:id, :org, :farm, :field, :nome, :safra, :status, "
+           ":laudo, :geometria, :config, :casamento, :agora, :agora, "
+           "(SELECT COALESCE(MAX(ordem), 0) + 1 FROM analises))";
+  Consulta q(c.banco(), sql);
+  q->bind(":id", salvo);
+  if (!id) q->bind(":org", c.org());
+  q->bind(":farm", fazenda);
+  q->bind(":field", talhao);
+  q->bind(":nome", nome);
+  q->bind(":status", status);
+  q->bind(":agora", agora);
+  auto opcional = [&](const char *nomeParam, const std::optional<std::string> &valor) {
+    if (valor) q->bind(nomeParam, *valor);
+    else q->bind(nomeParam);
+  };
+  opcional(":safra", safra);
+  opcional(":laudo", laudo);
+  opcional(":geometria", geometria);
+  opcional(":config", config);
+  opcional(":casamento", casamento);
+  q->exec();
+  t.confirmar();
+  return nlohmann::json{{"id", salvo}};
+}
+
+Resultado marcarAssinatura(Chamada &c, bool assinar) {
+  c.exigirPapel(Papel::AGRONOMO);
+  std::string id = c.entrada.identificador("id", "Informe a análise.");
+  Transacao t(c.banco());
+  assinada(c, id);
+  Consulta q(c.banco(), "UPDATE analises SET assinado_em = ? WHERE id = ?");
+  if (assinar) q->bind(1, agoraIso());
+  else q->bind(1);
+  q->bind(2, id);
+  q->exec();
+  t.confirmar();
+  return semDados();
+}
+
+Resultado remover(Chamada &c) {
+  c.exigirPapel(Papel::AGRONOMO);
+  std::string id = c.entrada.identificador("id", "Informe a análise.");
+  Transacao t(c.banco());
+  assinada(c, id);
+  Consulta q(c.banco(), "DELETE FROM analises WHERE id = ?");
+  q->bind(1, id);
+  q->exec();
+  t.confirmar();
+  return semDados();
+}
+
+Resultado historico(Chamada &c) {
+  std::string field = c.entrada.identificador("fieldId", "Informe o talhão.");
+  exigirTalhao(c, field);
+  std::string nome;
+  {
+    Consulta q(c.banco(), "SELECT nome FROM talhoes WHERE id = ?");
+    q->bind(1, field);
+    q->executeStep();
+    nome = q->getColumn(0).getString();
+  }
+  Consulta q(c.banco(), std::string("SELECT ") + kResumo +
+                            " FROM analises a WHERE a.field_id = ? ORDER BY a.criado_em DESC, a.rowid DESC");
+  q->bind(1, field);
+  nlohmann::json lista = nlohmann::json::array();
+  while (q->executeStep()) lista.push_back(resumo(*q));
+  return nlohmann::json{{"talhao", {{"nome", nome}}}, {"analises", lista}};
+}
+
+} // namespace
+
+void registrarAnalyses(TabelaProcedimentos &t) {
+  using T = TipoProcedimento;
+  t["analyses.listAll"] = {T::CONSULTA, false, listarTodas};
+  t["analyses.get"] = {T::CONSULTA, false, obter};
+  t["analyses.save"] = {T::ALTERACAO, false, salvar};
+  t["analyses.assinar"] = {T::ALTERACAO, false, [](Chamada &c) { return marcarAssinatura(c, true); }};
+  t["analyses.reabrir"] = {T::ALTERACAO, false, [](Chamada &c) { return marcarAssinatura(c, false); }};
+  t["analyses.remove"] = {T::ALTERACAO, false, remover};
+  t["analyses.historico"] = {T::CONSULTA, false, historico};
+}
+
+} // namespace lavrinox

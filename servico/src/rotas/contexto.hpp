@@ -1,0 +1,90 @@
+#pragma once
+// What a procedure receives: the service, its input and who calls; the table
+// of procedures; role and organisation checks shared by the routers.
+#include "regras/entrada.hpp"
+#include "servico.hpp"
+#include "wire/envelope.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace lavrinox {
+
+enum class Papel { VISUALIZADOR = 0, OPERADOR = 1, AGRONOMO = 2, ADMIN = 3, OWNER = 4 };
+
+std::optional<Papel> papelDeTexto(const std::string &texto);
+const char *textoDePapel(Papel papel);
+inline bool temPapelMinimo(std::optional<Papel> papel, Papel minimo) {
+  return papel && static_cast<int>(*papel) >= static_cast<int>(minimo);
+}
+
+// The user of a valid access token, as the database has them now.
+struct Chamador {
+  std::string usuarioId, sessaoId, nome, email;
+  bool adminPlataforma = false;
+  std::optional<std::string> orgId;
+  std::optional<Papel> papel;
+  std::string orgTipo;
+  std::optional<std::string> tecnicoId; // for members below AGRONOMO
+};
+
+// Which producers a member sees: all, or those of one technician's portfolio
+// (an empty technician id sees none).
+struct Visibilidade {
+  bool restrita = false;
+  std::string tecnicoId;
+};
+
+struct Chamada {
+  Servico &servico;
+  const Entrada &entrada;
+  std::optional<Chamador> chamador;
+
+  Banco &banco() { return servico.banco; }
+  const Chamador &usuario() const;
+  // The current organisation; refused when the token has none.
+  const std::string &org() const;
+  void exigirPapel(Papel minimo) const;
+  void exigirAdminPlataforma() const;
+  Visibilidade visibilidade() const;
+};
+
+enum class TipoProcedimento { CONSULTA, ALTERACAO };
+
+struct Procedimento {
+  TipoProcedimento tipo;
+  bool publico; // callable without an access token
+  std::function<Resultado(Chamada &)> executar;
+};
+
+using TabelaProcedimentos = std::unordered_map<std::string, Procedimento>;
+
+void registrarAuth(TabelaProcedimentos &t);
+void registrarOrg(TabelaProcedimentos &t);
+void registrarProducers(TabelaProcedimentos &t);
+void registrarFarms(TabelaProcedimentos &t);
+void registrarFields(TabelaProcedimentos &t);
+void registrarZones(TabelaProcedimentos &t);
+void registrarAnalyses(TabelaProcedimentos &t);
+void registrarProgramacao(TabelaProcedimentos &t);
+void registrarMonitoring(TabelaProcedimentos &t);
+void registrarPlatform(TabelaProcedimentos &t);
+TabelaProcedimentos todosProcedimentos();
+
+[[noreturn]] void naoEncontrado(const std::string &mensagem);
+[[noreturn]] void proibido(const std::string &mensagem);
+
+// SQL condition (on a producer id column) that applies a member's visibility;
+// binds `:org`, `:restrita` and `:tecnico`.
+std::string filtroProdutor(const char *coluna);
+void ligarVisibilidade(SQLite::Statement &st, const std::string &org, const Visibilidade &v);
+
+// Column helpers.
+std::optional<std::string> textoOuNada(const SQLite::Column &c);
+nlohmann::json textoOuNulo(const SQLite::Column &c);
+// Sets `objeto[chave]` only when the column is not NULL.
+void seHouver(nlohmann::json &objeto, const char *chave, const SQLite::Column &c);
+
+} // namespace lavrinox

@@ -1,0 +1,214 @@
+// Router `platform`: the platform administrators' view of every user and organisation.
+#include "auth/senhas.hpp"
+#include "auth/sessoes.hpp"
+#include "relogio.hpp"
+#include "rotas/contexto.hpp"
+
+#include <ctime>
+
+namespace lavrinox {
+
+namespace {
+
+int64_t contar(Banco &b, const std::string &sql, int64_t parametro = 0) {
+  Consulta q(b, sql);
+  if (sql.find('?') != std::string::npos) q->bind(1, parametro);
+  q->executeStep();
+  return q->getColumn(0).getInt64();
+}
+
+Resultado metricas(Chamada &c) {
+  c.exigirAdminPlataforma();
+  auto &b = c.banco();
+  int64_t agora = agoraSegundos();
+  std::string ha30 = isoDeSegundos(agora - 30 * 86400);
+  Consulta novos(b, "SELECT COUNT(*) FROM usuarios WHERE criado_em >= ?");
+  novos->bind(1, ha30);
+  novos->executeStep();
+  return nlohmann::json{
+      {"usuarios", contar(b, "SELECT COUNT(*) FROM usuarios")},
+      {"usuariosAtivos", contar(b, "SELECT COUNT(*) FROM usuarios WHERE ativo = 1")},
+      {"usuariosNovos", novos->getColumn(0).getInt64()},
+      {"organizacoes", contar(b, "SELECT COUNT(*) FROM organizacoes")},
+      {"produtores", contar(b, "SELECT COUNT(*) FROM produtores")},
+      {"analises", contar(b, "SELECT COUNT(*) FROM analises")},
+      {"analisesAssinadas", contar(b, "SELECT COUNT(*) FROM analises WHERE assinado_em IS NOT NULL")},
+      {"ativos7d", contar(b, "SELECT COUNT(*) FROM usuarios WHERE ultima_atividade >= ?", agora - 7 * 86400)}};
+}
+
+// The last twelve months, oldest first, with the analyses created in each.
+Resultado graficos(Chamada &c) {
+  c.exigirAdminPlataforma();
+  std::time_t t = static_cast<std::time_t>(agoraSegundos());
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  int ano = tm.tm_year + 1900, mes = tm.tm_mon + 1;
+  nlohmann::json meses = nlohmann::json::array();
+  for (int i = 11; i >= 0; --i) {
+    int m = mes - i, a = ano;
+    while (m <= 0) {
+      m += 12;
+      --a;
+    }
+    char rotulo[32];
+    std::snprintf(rotulo, sizeof rotulo, "%04d-%02d", a, m);
+    Consulta q(c.banco(), "SELECT COUNT(*) FROM analises WHERE substr(criado_em, 1, 7) = ?");
+    q->bind(1, std::string(rotulo));
+    q->executeStep();
+    meses.push_back({{"mes", rotulo}, {"analises", q->getColumn(0).getInt64()}});
+  }
+  return nlohmann::json{{"meses", meses}};
+}
+
+std::string padraoLike(const std::string &texto) {
+  std::string s = "%";
+  for (char ch : texto) {
+    if (ch == '%' || ch == '_' || ch == '\\') s += '\\';
+    s += ch;
+  }
+  return s + "%";
+}
+
+Resultado usuarios(Chamada &c) {
+  c.exigirAdminPlataforma();
+  auto busca = c.entrada.textoOpcional("busca", "Busca inválida.", 0, 200);
+  std::string padrao = padraoLike(busca ? minusculas(aparar(*busca)) : "");
+  nlohmann::json lista = nlohmann::json::array();
+  {
+    Consulta q(c.banco(), "SELECT id, nome, email, ativo, admin_plataforma, criado_em FROM usuarios "
+                          "WHERE lower(nome) LIKE ?1 ESCAPE '\\' OR email LIKE ?1 ESCAPE '\\' ORDER BY rowid");
+    q->bind(1, padrao);
+    while (q->executeStep())
+      lista.push_back({{"id", q->getColumn(0).getString()},
+                       {"nome", q->getColumn(1).getString()},
+                       {"email", q->getColumn(2).getString()},
+                       {"ativo", q->getColumn(3).getInt() != 0},
+                       {"isPlatformAdmin", q->getColumn(4).getInt() != 0},
+                       {"criadoEm", q->getColumn(5).getString()},
+                       {"organizacoes", nlohmann::json::array()}});
+  }
+  for (auto &u : lista) {
+    Consulta q(c.banco(), "SELECT o.id, o.nome, m.papel FROM membros m JOIN organizacoes o ON o.id = m.org_id "
+                          "WHERE m.usuario_id = ? ORDER BY m.rowid");
+    q->bind(1, u["id"].get<std::string>());
+    while (q->executeStep())
+      u["organizacoes"].push_back({{"id", q->getColumn(0).getString()},
+                                   {"nome", q->getColumn(1).getString()},
+                                   {"role", q->getColumn(2).getString()}});
+  }
+  return lista;
+}
+
+void exigirUsuario(Chamada &c, const std::string &id) {
+  Consulta q(c.banco(), "SELECT 1 FROM usuarios WHERE id = ?");
+  q->bind(1, id);
+  if (!q->executeStep()) naoEncontrado("Usuário não encontrado.");
+}
+
+Resultado desativar(Chamada &c) {
+  c.exigirAdminPlataforma();
+  std::string id = c.entrada.texto("userId", "Informe o usuário.", 1);
+  bool desativado = c.entrada.booleano("disabled", "Informe se o usuário fica desativado.");
+  if (id == c.usuario().usuarioId) proibido("Você não pode desativar a sua própria conta.");
+  Transacao t(c.banco());
+  exigirUsuario(c, id);
+  Consulta q(c.banco(), "UPDATE usuarios SET ativo = ? WHERE id = ?");
+  q->bind(1, desativado ? 0 : 1);
+  q->bind(2, id);
+  q->exec();
+  if (desativado) revogarSessoesDoUsuario(c.banco(), id);
+  t.confirmar();
+  return semDados();
+}
+
+Resultado definirAdmin(Chamada &c) {
+  c.exigirAdminPlataforma();
+  std::string id = c.entrada.texto("userId", "Informe o usuário.", 1);
+  bool admin = c.entrada.booleano("isPlatformAdmin", "Informe se o usuário é administrador.");
+  if (id == c.usuario().usuarioId && !admin)
+    proibido("Você não pode remover o seu próprio acesso de administrador.");
+  Transacao t(c.banco());
+  exigirUsuario(c, id);
+  Consulta q(c.banco(), "UPDATE usuarios SET admin_plataforma = ? WHERE id = ?");
+  q->bind(1, admin ? 1 : 0);
+  q->bind(2, id);
+  q->exec();
+  t.confirmar();
+  return semDados();
+}
+
+Resultado redefinirSenha(Chamada &c) {
+  c.exigirAdminPlataforma();
+  std::string id = c.entrada.texto("userId", "Informe o usuário.", 1);
+  std::string senha = c.entrada.texto("novaSenha", "A senha deve ter ao menos 8 caracteres", 8);
+  exigirUsuario(c, id);
+  std::string hash = hashSenha(senha, c.servico.config.custoSenha);
+  Transacao t(c.banco());
+  Consulta q(c.banco(), "UPDATE usuarios SET senha_hash = ? WHERE id = ?");
+  q->bind(1, hash);
+  q->bind(2, id);
+  q->exec();
+  if (id == c.usuario().usuarioId) {
+    // One's own reset keeps the session that made it.
+    Consulta r(c.banco(), "UPDATE sessoes SET revogada = 1 WHERE usuario_id = ? AND id <> ?");
+    r->bind(1, id);
+    r->bind(2, c.usuario().sessaoId);
+    r->exec();
+  } else {
+    revogarSessoesDoUsuario(c.banco(), id);
+  }
+  t.confirmar();
+  return semDados();
+}
+
+Resultado organizacoes(Chamada &c) {
+  c.exigirAdminPlataforma();
+  Consulta q(c.banco(), R"(
+    SELECT o.id, o.nome, o.tipo, o.criado_em,
+      (SELECT COUNT(*) FROM membros m WHERE m.org_id = o.id),
+      (SELECT COUNT(*) FROM produtores p WHERE p.org_id = o.id),
+      (SELECT COUNT(*) FROM fazendas f WHERE f.org_id = o.id),
+      (SELECT COUNT(*) FROM analises a WHERE a.org_id = o.id)
+    FROM organizacoes o ORDER BY o.rowid)");
+  nlohmann::json lista = nlohmann::json::array();
+  while (q->executeStep())
+    lista.push_back({{"id", q->getColumn(0).getString()},
+                     {"nome", q->getColumn(1).getString()},
+                     {"tipo", q->getColumn(2).getString()},
+                     {"criadoEm", q->getColumn(3).getString()},
+                     {"membros", q->getColumn(4).getInt64()},
+                     {"produtores", q->getColumn(5).getInt64()},
+                     {"fazendas", q->getColumn(6).getInt64()},
+                     {"analises", q->getColumn(7).getInt64()}});
+  return lista;
+}
+
+Resultado definirTipo(Chamada &c) {
+  c.exigirAdminPlataforma();
+  std::string org = c.entrada.texto("orgId", "Informe a organização.", 1);
+  std::string tipo =
+      c.entrada.enumeracao("tipo", {"PRESTADOR", "PRODUTOR", "COOPERATIVA"}, "Tipo de organização inválido");
+  Transacao t(c.banco());
+  Consulta q(c.banco(), "UPDATE organizacoes SET tipo = ? WHERE id = ?");
+  q->bind(1, tipo);
+  q->bind(2, org);
+  if (q->exec() == 0) naoEncontrado("Organização não encontrada.");
+  t.confirmar();
+  return semDados();
+}
+
+} // namespace
+
+void registrarPlatform(TabelaProcedimentos &t) {
+  using T = TipoProcedimento;
+  t["platform.metricas"] = {T::CONSULTA, false, metricas};
+  t["platform.graficos"] = {T::CONSULTA, false, graficos};
+  t["platform.usuarios"] = {T::CONSULTA, false, usuarios};
+  t["platform.setDisabled"] = {T::ALTERACAO, false, desativar};
+  t["platform.setAdmin"] = {T::ALTERACAO, false, definirAdmin};
+  t["platform.resetPassword"] = {T::ALTERACAO, false, redefinirSenha};
+  t["platform.organizacoes"] = {T::CONSULTA, false, organizacoes};
+  t["platform.setOrgTipo"] = {T::ALTERACAO, false, definirTipo};
+}
+
+} // namespace lavrinox

@@ -1,0 +1,101 @@
+// Router `producers`: the organisation's rural producers.
+#include "relogio.hpp"
+#include "rotas/contexto.hpp"
+#include "rotas/registro.hpp"
+
+namespace lavrinox {
+
+namespace {
+
+const char *kMsgNome = "Informe o nome do produtor.";
+
+Resultado listar(Chamada &c) {
+  auto v = c.visibilidade();
+  Consulta q(c.banco(), "SELECT id, nome, documento, contato, criado_em FROM produtores p "
+                        "WHERE p.org_id = :org AND " + filtroProdutor("p.id") +
+                            " ORDER BY p.nome COLLATE NOCASE, p.rowid");
+  ligarVisibilidade(*q, c.org(), v);
+  nlohmann::json lista = nlohmann::json::array();
+  while (q->executeStep()) {
+    nlohmann::json p = {{"id", q->getColumn(0).getString()}, {"nome", q->getColumn(1).getString()}};
+    seHouver(p, "documento", q->getColumn(2));
+    seHouver(p, "contato", q->getColumn(3));
+    p["createdAt"] = q->getColumn(4).getString();
+    lista.push_back(std::move(p));
+  }
+  return lista;
+}
+
+Resultado criar(Chamada &c) {
+  c.exigirPapel(Papel::AGRONOMO);
+  const auto &e = c.entrada;
+  std::string nome = e.nome("nome", kMsgNome);
+  auto documento = e.textoOpcional("documento", "Documento inválido.", 0, 40);
+  auto contato = e.textoOpcional("contato", "Contato inválido.", 0, 200);
+  Transacao t(c.banco());
+  std::string id = novoId();
+  {
+    Consulta q(c.banco(), "INSERT INTO produtores (id, org_id, nome, documento, contato, criado_em) "
+                          "VALUES (?, ?, ?, ?, ?, ?)");
+    q->bind(1, id);
+    q->bind(2, c.org());
+    q->bind(3, nome);
+    ligarOpcional(*q, 4, documento);
+    ligarOpcional(*q, 5, contato);
+    q->bind(6, agoraIso());
+    q->exec();
+  }
+  // A cooperative technician keeps seeing the producers they register.
+  auto v = c.visibilidade();
+  if (v.restrita && c.usuario().papel == Papel::AGRONOMO) {
+    Consulta q(c.banco(), "INSERT INTO carteiras (org_id, tecnico_id, producer_id) VALUES (?, ?, ?)");
+    q->bind(1, c.org());
+    q->bind(2, c.usuario().usuarioId);
+    q->bind(3, id);
+    q->exec();
+  }
+  t.confirmar();
+  return semDados();
+}
+
+Resultado atualizar(Chamada &c) {
+  c.exigirPapel(Papel::AGRONOMO);
+  const auto &e = c.entrada;
+  std::string id = e.identificador("id", "Informe o produtor.");
+  auto nome = e.nomeOpcional("nome", kMsgNome);
+  auto documento = e.textoOpcional("documento", "Documento inválido.", 0, 40);
+  auto contato = e.textoOpcional("contato", "Contato inválido.", 0, 200);
+  Transacao t(c.banco());
+  exigirProdutor(c, id);
+  Atualizacao a("produtores", id);
+  if (nome) a.texto("nome", *nome);
+  if (documento) a.texto("documento", *documento);
+  if (contato) a.texto("contato", *contato);
+  a.executar(c.banco());
+  t.confirmar();
+  return semDados();
+}
+
+Resultado remover(Chamada &c) {
+  c.exigirPapel(Papel::ADMIN);
+  std::string id = c.entrada.identificador("id", "Informe o produtor.");
+  Transacao t(c.banco());
+  exigirProdutor(c, id);
+  Consulta q(c.banco(), "DELETE FROM produtores WHERE id = ?");
+  q->bind(1, id);
+  q->exec();
+  t.confirmar();
+  return semDados();
+}
+
+} // namespace
+
+void registrarProducers(TabelaProcedimentos &t) {
+  using T = TipoProcedimento;
+  t["producers.list"] = {T::CONSULTA, false, listar};
+  t["producers.create"] = {T::ALTERACAO, false, criar};
+  t["producers.update"] = {T::ALTERACAO, false, atualizar};
+  t["producers.remove"] = {T::ALTERACAO, false, remover};
+}
+
+} // namespace lavrinox

@@ -1,0 +1,43 @@
+#pragma once
+// Shared by the registry, zone and analysis routers: finding a record the
+// caller may see, and partial updates.
+#include "rotas/contexto.hpp"
+
+#include <vector>
+
+namespace lavrinox {
+
+// Each refuses with "not found" when the record is not in the current
+// organisation or not visible to the caller.
+void exigirProdutor(Chamada &c, const std::string &id);
+void exigirFazenda(Chamada &c, const std::string &id);
+void exigirTalhao(Chamada &c, const std::string &id);
+// The farm of a visible field.
+std::string fazendaDoTalhao(Chamada &c, const std::string &fieldId);
+
+void ligarOpcional(SQLite::Statement &st, int indice, const std::optional<std::string> &valor);
+
+// UPDATE of the columns that were given, on one record by id. Column names
+// come from the code, never from the input.
+class Atualizacao {
+public:
+  Atualizacao(const char *tabela, std::string id) : tabela_(tabela), id_(std::move(id)) {}
+  void texto(const char *coluna, const std::string &valor) { valores_.push_back({coluna, 0, valor, 0, 0}); }
+  void numero(const char *coluna, double valor) { valores_.push_back({coluna, 1, {}, valor, 0}); }
+  void inteiro(const char *coluna, int64_t valor) { valores_.push_back({coluna, 2, {}, 0, valor}); }
+  void executar(Banco &banco);
+
+private:
+  const char *tabela_;
+  std::string id_;
+  struct Valor {
+    const char *coluna;
+    int tipo; // 0 text, 1 real, 2 integer
+    std::string texto;
+    double numero;
+    int64_t inteiro;
+  };
+  std::vector<Valor> valores_;
+};
+
+} // namespace lavrinox

@@ -1,0 +1,149 @@
+// Router `zones`: a field's saved zone sets, newest first.
+#include "relogio.hpp"
+#include "rotas/contexto.hpp"
+#include "rotas/registro.hpp"
+
+namespace lavrinox {
+
+namespace {
+
+const std::initializer_list<const char *> kOrigens = {"UPLOAD", "DESENHADO", "GRADE", "NDVI",
+                                                      "INTERPOLACAO"};
+const char *kMsgNome = "Informe o nome do zoneamento.";
+const char *kMsgOrigem = "Origem do zoneamento inválida.";
+const char *kMsgNZonas = "O número de zonas deve ser um inteiro não negativo.";
+const char *kMsgArea = "A área deve ser um número não negativo.";
+const char *kNaoEncontrado = "Zoneamento não encontrado.";
+
+// The zone set's field, when the caller may see it.
+std::string talhaoDoZoneamento(Chamada &c, const std::string &id) {
+  auto v = c.visibilidade();
+  Consulta q(c.banco(), "SELECT z.field_id FROM zoneamentos z JOIN talhoes t ON t.id = z.field_id "
+                        "JOIN fazendas f ON f.id = t.farm_id "
+                        "WHERE z.id = :id AND z.org_id = :org AND " +
+                            filtroProdutor("f.producer_id"));
+  ligarVisibilidade(*q, c.org(), v);
+  q->bind(":id", id);
+  if (!q->executeStep()) naoEncontrado(kNaoEncontrado);
+  return q->getColumn(0).getString();
+}
+
+Resultado listar(Chamada &c) {
+  std::string field = c.entrada.identificador("fieldId", "Informe o talhão.");
+  exigirTalhao(c, field);
+  Consulta q(c.banco(), "SELECT id, field_id, nome, origem, n_zonas, area_ha, criado_em, atualizado_em "
+                        "FROM zoneamentos WHERE field_id = ? ORDER BY rowid DESC");
+  q->bind(1, field);
+  nlohmann::json lista = nlohmann::json::array();
+  while (q->executeStep())
+    lista.push_back({{"id", q->getColumn(0).getString()},
+                     {"fieldId", q->getColumn(1).getString()},
+                     {"nome", q->getColumn(2).getString()},
+                     {"origem", q->getColumn(3).getString()},
+                     {"nZonas", q->getColumn(4).getInt64()},
+                     {"areaHa", q->getColumn(5).getDouble()},
+                     {"createdAt", q->getColumn(6).getString()},
+                     {"updatedAt", q->getColumn(7).getString()}});
+  return lista;
+}
+
+Resultado obter(Chamada &c) {
+  std::string id = c.entrada.identificador("id", "Informe o zoneamento.");
+  talhaoDoZoneamento(c, id);
+  Consulta q(c.banco(), "SELECT z.id, z.field_id, z.nome, z.origem, z.geojson, z.n_zonas, z.area_ha, "
+                        "z.criado_em, z.atualizado_em, t.nome, f.nome "
+                        "FROM zoneamentos z JOIN talhoes t ON t.id = z.field_id "
+                        "JOIN fazendas f ON f.id = t.farm_id WHERE z.id = ?");
+  q->bind(1, id);
+  if (!q->executeStep()) naoEncontrado(kNaoEncontrado);
+  Resultado r;
+  r.dados = {{"id", q->getColumn(0).getString()},
+             {"fieldId", q->getColumn(1).getString()},
+             {"nome", q->getColumn(2).getString()},
+             {"origem", q->getColumn(3).getString()},
+             {"geojson", r.documento(q->getColumn(4).getString())},
+             {"nZonas", q->getColumn(5).getInt64()},
+             {"areaHa", q->getColumn(6).getDouble()},
+             {"createdAt", q->getColumn(7).getString()},
+             {"updatedAt", q->getColumn(8).getString()},
+             {"field", {{"nome", q->getColumn(9).getString()}, {"farm", {{"nome", q->getColumn(10).getString()}}}}}};
+  return r;
+}
+
+Resultado criar(Chamada &c) {
+  c.exigirPapel(Papel::AGRONOMO);
+  const auto &e = c.entrada;
+  std::string field = e.identificador("fieldId", "Informe o talhão.");
+  std::string nome = e.nome("nome", kMsgNome);
+  std::string origem = e.enumeracaoOpcional("origem", kOrigens, kMsgOrigem).value_or("UPLOAD");
+  std::string geojson = e.documentoObrigatorio("geojson", "Informe as zonas (GeoJSON).");
+  int64_t nZonas = e.inteiro("nZonas", kMsgNZonas, 0, 1000000);
+  double area = e.numero("areaHa", kMsgArea, false, true);
+  Transacao t(c.banco());
+  exigirTalhao(c, field);
+  std::string agora = agoraIso();
+  Consulta q(c.banco(), "INSERT INTO zoneamentos (id, org_id, field_id, nome, origem, geojson, n_zonas, "
+                        "area_ha, criado_em, atualizado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  q->bind(1, novoId());
+  q->bind(2, c.org());
+  q->bind(3, field);
+  q->bind(4, nome);
+  q->bind(5, origem);
+  q->bind(6, geojson);
+  q->bind(7, nZonas);
+  q->bind(8, area);
+  q->bind(9, agora);
+  q->bind(10, agora);
+  q->exec();
+  t.confirmar();
+  return semDados();
+}
+
+Resultado atualizar(Chamada &c) {
+  c.exigirPapel(Papel::AGRONOMO);
+  const auto &e = c.entrada;
+  std::string id = e.identificador("id", "Informe o zoneamento.");
+  auto nome = e.nomeOpcional("nome", kMsgNome);
+  auto origem = e.enumeracaoOpcional("origem", kOrigens, kMsgOrigem);
+  std::optional<std::string> geojson;
+  if (e.tem("geojson")) geojson = e.documentoObrigatorio("geojson", "Informe as zonas (GeoJSON).");
+  auto nZonas = e.inteiroOpcional("nZonas", kMsgNZonas, 0, 1000000);
+  auto area = e.numeroOpcional("areaHa", kMsgArea, false, true);
+  Transacao t(c.banco());
+  talhaoDoZoneamento(c, id);
+  Atualizacao a("zoneamentos", id);
+  if (nome) a.texto("nome", *nome);
+  if (origem) a.texto("origem", *origem);
+  if (geojson) a.texto("geojson", *geojson);
+  if (nZonas) a.inteiro("n_zonas", *nZonas);
+  if (area) a.numero("area_ha", *area);
+  a.texto("atualizado_em", agoraIso());
+  a.executar(c.banco());
+  t.confirmar();
+  return semDados();
+}
+
+Resultado remover(Chamada &c) {
+  c.exigirPapel(Papel::ADMIN);
+  std::string id = c.entrada.identificador("id", "Informe o zoneamento.");
+  Transacao t(c.banco());
+  talhaoDoZoneamento(c, id);
+  Consulta q(c.banco(), "DELETE FROM zoneamentos WHERE id = ?");
+  q->bind(1, id);
+  q->exec();
+  t.confirmar();
+  return semDados();
+}
+
+} // namespace
+
+void registrarZones(TabelaProcedimentos &t) {
+  using T = TipoProcedimento;
+  t["zones.list"] = {T::CONSULTA, false, listar};
+  t["zones.get"] = {T::CONSULTA, false, obter};
+  t["zones.create"] = {T::ALTERACAO, false, criar};
+  t["zones.update"] = {T::ALTERACAO, false, atualizar};
+  t["zones.remove"] = {T::ALTERACAO, false, remover};
+}
+
+} // namespace lavrinox
