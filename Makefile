@@ -21,7 +21,7 @@ native:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	$(MAKE) --no-print-directory test-types test-web test-native test-servico test-e2e
+	$(MAKE) -k --no-print-directory test-types test-web test-native test-servico test-e2e
 
 test-types:
 	npm run typecheck
