@@ -1,22 +1,19 @@
 import { GlobalWorkerOptions, getDocument } from "pdfjs-dist";
+import { ErroLeituraPdf } from "./erroLeituraPdf";
 import { arredondar, agruparLinhas, type ItemTexto, type PaginaTexto, type TextoPdf } from "./textoPdf";
-import { criarTrabalhadorPdf, instalarIteradorStream } from "./trabalhadorPdf";
+import { criarTrabalhadorPdf, falhaDoTrabalhador, instalarIteradorStream } from "./trabalhadorPdf";
 
-/** A PDF that could not be opened or read; the message is for the user. */
-export class ErroLeituraPdf extends Error {
-  constructor(mensagem: string, opcoes?: { cause?: unknown }) {
-    super(mensagem, opcoes);
-    this.name = "ErroLeituraPdf";
-  }
-}
+export { ErroLeituraPdf };
 
 let trabalhador: Worker | undefined;
+let falha: Promise<never> | undefined;
 
 /** Sets up the PDF library once: its worker port and the stream iterator it relies on. */
 export function configurarLeitorPdf(): Worker {
   if (!trabalhador) {
     instalarIteradorStream();
     trabalhador = criarTrabalhadorPdf();
+    falha = falhaDoTrabalhador(trabalhador);
     GlobalWorkerOptions.workerPort = trabalhador;
   }
   return trabalhador;
@@ -40,12 +37,14 @@ function mensagemDoErro(erro: unknown): string {
 export async function extrairLinhasPdf(conteudo: ArrayBuffer | ArrayBufferView): Promise<TextoPdf> {
   if (typeof Worker === "function") configurarLeitorPdf();
   const tarefa = getDocument({ data: copiaDosBytes(conteudo), isEvalSupported: false, verbosity: 0 });
+  // A worker that failed to start would leave the library waiting forever.
+  const semTravar = <T>(passo: Promise<T>): Promise<T> => (falha ? Promise.race([passo, falha]) : passo);
   try {
-    const documento = await tarefa.promise;
+    const documento = await semTravar(tarefa.promise);
     const paginas: PaginaTexto[] = [];
     for (let numero = 1; numero <= documento.numPages; numero++) {
-      const pagina = await documento.getPage(numero);
-      const conteudoTexto = await pagina.getTextContent();
+      const pagina = await semTravar(documento.getPage(numero));
+      const conteudoTexto = await semTravar(pagina.getTextContent());
       const itens: ItemTexto[] = [];
       for (const item of conteudoTexto.items) {
         if (!("str" in item)) continue;
@@ -56,8 +55,8 @@ export async function extrairLinhasPdf(conteudo: ArrayBuffer | ArrayBufferView):
     }
     return { paginas };
   } catch (erro) {
-    throw new ErroLeituraPdf(mensagemDoErro(erro), { cause: erro });
+    throw erro instanceof ErroLeituraPdf ? erro : new ErroLeituraPdf(mensagemDoErro(erro), { cause: erro });
   } finally {
-    await tarefa.destroy();
+    tarefa.destroy().catch(() => {});
   }
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { criarTrabalhadorPdf, instalarIteradorStream } from "./trabalhadorPdf";
+import { criarTrabalhadorPdf, falhaDoTrabalhador, instalarIteradorStream } from "./trabalhadorPdf";
 
 class WorkerFalso {
   static criados: WorkerFalso[] = [];
@@ -117,5 +117,18 @@ describe("instalarIteradorStream", () => {
     }
     instalarIteradorStream(ComIterador.prototype);
     expect(new ComIterador()[Symbol.asyncIterator]).toBe(proprio);
+  });
+});
+
+describe("falhaDoTrabalhador", () => {
+  it("rejects with a pt-BR error once the worker reports an error", async () => {
+    const worker = new WorkerFalso("blob:x");
+    const falha = falhaDoTrabalhador(worker as unknown as Worker);
+    const resultado = Promise.race([falha, new Promise((ok) => setTimeout(() => ok("pendente"), 20))]);
+    expect(await resultado).toBe("pendente");
+    worker.ouvintes.error.forEach((f) => f());
+    await expect(falha).rejects.toThrow(
+      "O leitor de PDF não pôde ser iniciado ou parou de funcionar. Recarregue a página.",
+    );
   });
 });

@@ -1,5 +1,6 @@
 // The PDF library's worker, made by the program from the script it carries inside itself.
 import codigoWorker from "pdfjs-dist/build/pdf.worker.min.mjs?raw";
+import { ErroLeituraPdf } from "./erroLeituraPdf";
 
 const TIPO_SCRIPT = "text/javascript;charset=utf-8";
 
@@ -61,4 +62,19 @@ export function instalarIteradorStream(prototipo: object | undefined = globalThi
       return iterador;
     },
   });
+}
+
+/** Rejects when the worker fails to load or run; never resolves otherwise. */
+export function falhaDoTrabalhador(worker: Pick<Worker, "addEventListener">): Promise<never> {
+  const falha = new Promise<never>((_ok, falhar) => {
+    worker.addEventListener("error", (evento) =>
+      falhar(
+        new ErroLeituraPdf("O leitor de PDF não pôde ser iniciado ou parou de funcionar. Recarregue a página.", {
+          cause: evento,
+        }),
+      ),
+    );
+  });
+  falha.catch(() => {});
+  return falha;
 }
