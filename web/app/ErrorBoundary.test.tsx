@@ -10,7 +10,7 @@ function Tela() {
   return <p>Tela pronta</p>;
 }
 
-let registro: ReturnType<typeof vi.spyOn>;
+let registro: { mock: { calls: unknown[][] }; mockRestore(): void };
 beforeEach(() => {
   registro = vi.spyOn(console, "error").mockImplementation(() => {});
 });

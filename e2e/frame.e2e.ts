@@ -1,0 +1,375 @@
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { mkdir } from "node:fs/promises";
+import type { Page, Request } from "playwright-core";
+import { abrirNavegador, type Navegador } from "./apoio/navegador";
+import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
+import { iniciarServico, type Servico } from "./apoio/servico";
+import { FORMULAS_EXEMPLO, PRODUTOS_PADRAO } from "../web/solo/catalogo";
+
+const DIST = process.env.LAVRINOX_DIST ?? new URL("../dist", import.meta.url).pathname;
+// The address the page was built with; its calls are sent on to the service under test.
+const BASE_DA_PAGINA = (process.env.LAVRINOX_ENDERECO_SERVICO || "http://127.0.0.1:7431").replace(/\/+$/, "");
+const ARTEFATOS = new URL("../artefatos/", import.meta.url).pathname;
+
+const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul Consultoria" };
+const VISUALIZADOR = { nome: "Caio Viana", email: "caio@agrosul.com.br", senha: "so-leitura-1" };
+const AGRONOMO = { nome: "Beatriz Lima", email: "bia@agrosul.com.br", senha: "agronoma-22" };
+const ADMIN_PLATAFORMA = { email: "plataforma@lavrinox.local", senha: "painel-geral-9" };
+const SEM_ORG = { nome: "Rui Sem Equipe", email: "rui@agrosul.com.br", senha: "sem-equipe-7" };
+
+let estatico: ServidorEstatico;
+let servico: Servico;
+let navegador: Navegador;
+let pagina: Page;
+const chamadas: string[] = [];
+const errosDePagina: string[] = [];
+
+function procedimento(pedido: Request): string | null {
+  const url = pedido.url();
+  if (!url.startsWith(BASE_DA_PAGINA + "/trpc/") || pedido.method() === "OPTIONS") return null;
+  return url.slice(BASE_DA_PAGINA.length + 6).split("?")[0];
+}
+
+beforeAll(async () => {
+  await mkdir(ARTEFATOS, { recursive: true });
+  estatico = await servirPasta(DIST);
+  servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
+  navegador = await abrirNavegador();
+  await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
+    rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
+  );
+  pagina = await navegador.contexto.newPage();
+  pagina.on("pageerror", (e) => errosDePagina.push(e.message));
+  pagina.on("request", (p) => {
+    const nome = procedimento(p);
+    if (nome) chamadas.push(nome);
+  });
+});
+
+afterAll(async () => {
+  await navegador?.fechar();
+  await servico?.parar();
+  await estatico?.fechar();
+});
+
+const rotaAtual = () => decodeURIComponent(new URL(pagina.url()).hash.replace(/^#/, "").split("?")[0]);
+const esperarRota = (rota: string) => expect.poll(rotaAtual).toBe(rota);
+const menu = () => pagina.locator("aside nav a").allInnerTexts();
+const titulo = () => pagina.locator("header h1").innerText();
+const botaoSair = () => pagina.locator("header").getByRole("button", { name: "Sair" });
+const caixaDeErro = () => pagina.getByRole("alert");
+
+async function abrir(rota: string) {
+  await pagina.goto(estatico.origem + "/#" + rota);
+}
+
+async function irPara(rota: string) {
+  await pagina.evaluate((r) => (window.location.hash = r), rota);
+}
+
+async function entrar(email: string, senha: string) {
+  await pagina.getByLabel("E-mail").fill(email);
+  await pagina.locator("#login-senha").fill(senha);
+  await pagina.getByRole("button", { name: "Entrar", exact: true }).click();
+  await botaoSair().waitFor();
+}
+
+async function sair() {
+  await botaoSair().click();
+  await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
+}
+
+async function tokenDe(email: string, senha: string) {
+  return (await servico.cliente().auth.login.mutate({ email, senha })).accessToken;
+}
+
+const MENU_DONO = ["Início", "Análises", "Produtores", "Fazendas", "Talhões", "Insumos", "Fórmulas", "Equipe"];
+
+describe("sign-in, shell and session", () => {
+  test("registration: a short password is refused before any call; then the owner lands in the seeded shell", async () => {
+    await abrir("/");
+    await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
+    await pagina.screenshot({ path: ARTEFATOS + "login.png" });
+
+    await pagina.getByRole("button", { name: "Criar conta" }).click();
+    await pagina.getByRole("heading", { name: "Crie sua conta" }).waitFor();
+    await pagina.getByLabel("Seu nome").fill(DONO.nome);
+    await pagina.getByLabel("Nome da conta/organização").fill(DONO.org);
+    await pagina.getByLabel("E-mail").fill(DONO.email);
+    await pagina.locator("#login-senha").fill("1234567");
+    const antes = chamadas.length;
+    await pagina.getByRole("button", { name: "Criar conta" }).click();
+    await expect.poll(() => caixaDeErro().innerText()).toBe("Não foi possível concluir: A senha deve ter ao menos 8 caracteres.");
+    expect(chamadas.length).toBe(antes);
+
+    await pagina.locator("#login-senha").fill(DONO.senha);
+    await pagina.getByRole("button", { name: "Criar conta" }).click();
+    await botaoSair().waitFor();
+    await esperarRota("/");
+    expect(await menu()).toEqual(MENU_DONO);
+    expect(await titulo()).toBe("Início");
+    await expect.poll(() => pagina.locator("header").innerText()).toContain(DONO.org);
+    await pagina.screenshot({ path: ARTEFATOS + "shell.png" });
+
+    const dono = servico.cliente(await tokenDe(DONO.email, DONO.senha));
+    await expect.poll(async () => (await dono.org.getConfig.query()).config !== null).toBe(true);
+    const { config } = await dono.org.getConfig.query();
+    expect(config?.produtos?.map((p) => p.id)).toEqual(PRODUTOS_PADRAO.map((p) => p.id));
+    expect(config?.formulas).toEqual(JSON.parse(JSON.stringify(FORMULAS_EXEMPLO)));
+  });
+
+  test("sign-out forgets the tokens; signing in from another address lands on /; reload keeps the session", async () => {
+    await sair();
+    expect(await pagina.evaluate(() => [localStorage.getItem("lavrinox.accessToken"), localStorage.getItem("lavrinox.refreshToken")])).toEqual([
+      null,
+      null,
+    ]);
+    await irPara("/fazendas");
+    await entrar(DONO.email, DONO.senha);
+    await esperarRota("/");
+    await pagina.reload();
+    await botaoSair().waitFor();
+    expect(await pagina.locator("header").innerText()).toContain(DONO.nome);
+    await pagina.getByRole("link", { name: "Talhões" }).click();
+    await esperarRota("/talhoes");
+    expect(await titulo()).toBe("Talhões");
+  });
+
+  test("an access token that the service refuses is renewed once, transparently", async () => {
+    const refreshAntes = await pagina.evaluate(() => localStorage.getItem("lavrinox.refreshToken"));
+    await pagina.evaluate(() => localStorage.setItem("lavrinox.accessToken", "v1.token-vencido.assinatura"));
+    const antes = chamadas.length;
+    await pagina.reload();
+    await botaoSair().waitFor();
+    expect(chamadas.slice(antes).filter((c) => c === "auth.refresh")).toHaveLength(1);
+    expect(chamadas.slice(antes, antes + 3)).toEqual(["auth.me", "auth.refresh", "auth.me"]);
+    const [acesso, renovacao] = await pagina.evaluate(() => [
+      localStorage.getItem("lavrinox.accessToken"),
+      localStorage.getItem("lavrinox.refreshToken"),
+    ]);
+    expect(acesso).not.toBe("v1.token-vencido.assinatura");
+    expect(renovacao).not.toBe(refreshAntes);
+  });
+
+  test("organisation switch gives new tokens, the other role's menu and the home route", async () => {
+    const outro = await servico.cliente().auth.register.mutate({
+      nome: "Otávio Reis",
+      email: "otavio@coopvale.com.br",
+      senha: "cooperado-1",
+      organizacaoNome: "Cooperativa Vale Verde",
+    });
+    const orgNova = (await servico.cliente(outro.accessToken).auth.me.query()).orgAtual!.id;
+    const donoId = (await servico.cliente(await tokenDe(DONO.email, DONO.senha)).auth.me.query()).id;
+    servico.sql(`INSERT INTO membros (org_id, usuario_id, papel, criado_em) VALUES ('${orgNova}', '${donoId}', 'VISUALIZADOR', '2026-01-01T00:00:00Z')`);
+
+    await abrir("/talhoes");
+    await pagina.reload();
+    const troca = pagina.getByRole("combobox", { name: "Organização" });
+    await expect.poll(() => troca.innerText()).toBe(DONO.org);
+    const tokenAntes = await pagina.evaluate(() => localStorage.getItem("lavrinox.accessToken"));
+    await troca.click();
+    await pagina.getByRole("option", { name: "Cooperativa Vale Verde" }).click();
+    await esperarRota("/");
+    await expect.poll(() => troca.innerText()).toBe("Cooperativa Vale Verde");
+    await expect.poll(menu).toEqual(MENU_DONO.slice(0, 7));
+    expect(await pagina.evaluate(() => localStorage.getItem("lavrinox.accessToken"))).not.toBe(tokenAntes);
+
+    await troca.click();
+    await pagina.getByRole("option", { name: DONO.org }).click();
+    await expect.poll(menu).toEqual(MENU_DONO);
+  });
+
+  test("the owner's profile dialog has the organisation tab and loads the logo", async () => {
+    const antes = chamadas.length;
+    await pagina.locator("header").getByRole("button", { name: DONO.nome }).click();
+    const dialogo = pagina.getByRole("dialog", { name: "Meu perfil" });
+    await dialogo.waitFor();
+    expect(await dialogo.getByRole("tab").allInnerTexts()).toEqual(["Perfil", "Senha", "Empresa"]);
+    await expect.poll(() => chamadas.slice(antes)).toContain("org.getBranding");
+    await pagina.keyboard.press("Escape");
+    await dialogo.waitFor({ state: "detached" });
+  });
+});
+
+describe("role guards", () => {
+  beforeAll(async () => {
+    const dono = servico.cliente(await tokenDe(DONO.email, DONO.senha));
+    await dono.org.createMember.mutate({ ...VISUALIZADOR, role: "VISUALIZADOR" });
+    await dono.org.createMember.mutate({ ...AGRONOMO, role: "AGRONOMO" });
+    servico.adminPlataforma(ADMIN_PLATAFORMA.email, ADMIN_PLATAFORMA.senha);
+  });
+
+  async function conferir(casos: [string, string][]) {
+    for (const [pedida, esperada] of casos) {
+      const historico = await pagina.evaluate(() => history.length);
+      await irPara(pedida);
+      await esperarRota(esperada);
+      // A redirect replaces the entry it was asked from.
+      expect(await pagina.evaluate(() => history.length), pedida).toBe(historico + 1);
+    }
+  }
+
+  test("VISUALIZADOR: member menu, no configuration calls, redirects away from editing and admin routes", async () => {
+    await sair();
+    const antes = chamadas.length;
+    await entrar(VISUALIZADOR.email, VISUALIZADOR.senha);
+    expect(await menu()).toEqual(MENU_DONO.slice(0, 7));
+    await conferir([
+      ["/analises/nova", "/analises"],
+      ["/zonas/novo", "/talhoes"],
+      ["/zonas/z9/editar", "/talhoes"],
+      ["/zonas/z9", "/zonas/z9"],
+      ["/equipe", "/"],
+      ["/admin/orgs", "/"],
+      ["/endereco/que/nao/existe", "/"],
+      ["/talhoes/t1/amostragem", "/talhoes/t1/amostragem"],
+    ]);
+    expect(await titulo()).toBe("");
+    expect(chamadas.slice(antes).filter((c) => c.startsWith("org."))).toEqual([]);
+  });
+
+  test("AGRONOMO: may open the editors but not the team page", async () => {
+    await sair();
+    await entrar(AGRONOMO.email, AGRONOMO.senha);
+    await conferir([
+      ["/analises/nova", "/analises/nova"],
+      ["/zonas/novo", "/zonas/novo"],
+      ["/zonas/z9/editar", "/zonas/z9/editar"],
+      ["/equipe", "/"],
+      ["/admin", "/"],
+    ]);
+  });
+
+  test("platform administrator: only the platform menu, and / sends to /admin", async () => {
+    await sair();
+    await entrar(ADMIN_PLATAFORMA.email, ADMIN_PLATAFORMA.senha);
+    await esperarRota("/admin");
+    expect(await menu()).toEqual(["Dashboard", "Usuários", "Organizações"]);
+    expect(await titulo()).toBe("Dashboard");
+    expect(await pagina.locator("header").innerText()).toContain("Plataforma");
+    await conferir([
+      ["/admin/orgs", "/admin/orgs"],
+      ["/", "/admin"],
+      ["/equipe", "/admin"],
+      ["/analises/nova", "/analises"],
+    ]);
+  });
+
+  test("a user with no organisation sees a page in the shell that says so, without bouncing", async () => {
+    const dono = servico.cliente(await tokenDe(DONO.email, DONO.senha));
+    await dono.org.createMember.mutate({ ...SEM_ORG, role: "OPERADOR" });
+    const membro = (await dono.org.members.query()).find((m) => m.email === SEM_ORG.email)!;
+    await dono.org.removeMember.mutate({ userId: membro.userId });
+
+    await sair();
+    await entrar(SEM_ORG.email, SEM_ORG.senha);
+    const aviso = pagina.getByRole("heading", { name: "Sua conta ainda não pertence a nenhuma organização" });
+    await aviso.waitFor();
+    await irPara("/admin");
+    await esperarRota("/");
+    await aviso.waitFor();
+    expect(await menu()).toEqual([]);
+    await pagina.getByRole("main").getByRole("button", { name: "Sair" }).click();
+    await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
+  });
+});
+
+describe("passwords and profile", () => {
+  test("password reset through the link the service sent", async () => {
+    await pagina.getByRole("button", { name: "Esqueci minha senha" }).click();
+    await pagina.getByLabel("E-mail").fill(VISUALIZADOR.email);
+    await pagina.getByRole("button", { name: "Enviar link" }).click();
+    await pagina.getByText("Se o e-mail estiver cadastrado, enviamos um link").waitFor();
+
+    const mensagem = (await servico.mensagens()).filter((m) => m.includes("To: " + VISUALIZADOR.email)).at(-1)!;
+    const link = /(http:\/\/\S+token=\S+)/.exec(mensagem)![1];
+    expect(link.startsWith(estatico.origem + "/#/")).toBe(true);
+    await pagina.goto(link);
+    await pagina.getByRole("heading", { name: "Redefinir senha" }).waitFor();
+
+    await pagina.locator("#login-nova-senha").fill("nova-senha-1");
+    await pagina.locator("#login-confirmacao").fill("nova-senha-2");
+    await pagina.getByRole("button", { name: "Redefinir senha" }).click();
+    await expect.poll(() => caixaDeErro().innerText()).toBe("Não foi possível concluir: As senhas não conferem.");
+
+    await pagina.locator("#login-confirmacao").fill("nova-senha-1");
+    await pagina.getByRole("button", { name: "Redefinir senha" }).click();
+    await pagina.getByText("Senha redefinida! Você já pode entrar com a nova senha.").waitFor();
+    await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
+    expect(await pagina.getByLabel("E-mail").inputValue()).toBe(VISUALIZADOR.email);
+    expect(await pagina.locator("#login-senha").inputValue()).toBe("");
+
+    await pagina.locator("#login-senha").fill(VISUALIZADOR.senha);
+    await pagina.getByRole("button", { name: "Entrar", exact: true }).click();
+    await expect.poll(() => caixaDeErro().count()).toBe(1);
+    await entrar(VISUALIZADOR.email, "nova-senha-1");
+    VISUALIZADOR.senha = "nova-senha-1";
+  });
+
+  test("profile dialog: name and password changes", async () => {
+    await pagina.locator("header").getByRole("button", { name: VISUALIZADOR.nome }).click();
+    const dialogo = pagina.getByRole("dialog", { name: "Meu perfil" });
+    expect(await dialogo.getByRole("tab").allInnerTexts()).toEqual(["Perfil", "Senha"]);
+    expect(await dialogo.getByLabel("E-mail").inputValue()).toBe(VISUALIZADOR.email);
+
+    const nome = dialogo.getByLabel("Seu nome");
+    const salvar = dialogo.getByRole("button", { name: "Salvar" });
+    await nome.fill("   ");
+    expect(await salvar.isDisabled()).toBe(true);
+    await nome.fill("  Caio V. Viana  ");
+    await salvar.click();
+    await pagina.getByText("Perfil atualizado").waitFor();
+    await expect.poll(() => pagina.locator("header").innerText()).toContain("Caio V. Viana");
+    expect(await nome.inputValue()).toBe("Caio V. Viana");
+
+    await dialogo.getByRole("tab", { name: "Senha" }).click();
+    await dialogo.getByLabel("Senha atual").fill("senha-errada");
+    await dialogo.getByLabel("Nova senha").fill("trocada-123");
+    await dialogo.getByRole("button", { name: "Salvar" }).click();
+    await expect.poll(() => pagina.locator("[data-sonner-toast][data-type=error]").count()).toBeGreaterThan(0);
+    expect(await dialogo.getByLabel("Nova senha").inputValue()).toBe("trocada-123");
+
+    await dialogo.getByLabel("Senha atual").fill(VISUALIZADOR.senha);
+    await dialogo.getByRole("button", { name: "Salvar" }).click();
+    await pagina.getByText("Senha alterada").waitFor();
+    expect(await dialogo.getByLabel("Senha atual").inputValue()).toBe("");
+    await pagina.keyboard.press("Escape");
+
+    await sair();
+    await entrar(VISUALIZADOR.email, "trocada-123");
+  });
+});
+
+describe("error panel", () => {
+  test("a screen that fails shows the panel inside the working shell; Recarregar recovers", async () => {
+    await sair();
+    // The session answer is altered so that the no-organisation page cannot render the e-mail.
+    const alterar = async (rota: import("playwright-core").Route) => {
+      const resposta = await rota.fetch({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) });
+      const corpo = await resposta.json();
+      corpo.result.data.email = { endereco: corpo.result.data.email };
+      await rota.fulfill({ response: resposta, json: corpo });
+    };
+    await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/auth.me", alterar);
+    try {
+      await entrar(SEM_ORG.email, SEM_ORG.senha);
+      const painel = pagina.getByRole("heading", { name: "Algo deu errado nesta tela" });
+      await painel.waitFor();
+      const mensagem = await pagina.getByRole("main").locator("p").innerText();
+      expect(mensagem).not.toBe("");
+      expect(mensagem).not.toBe("Erro inesperado.");
+      await pagina.getByRole("button", { name: "Tentar de novo" }).click();
+      await painel.waitFor();
+
+      await pagina.locator("header").getByRole("button", { name: SEM_ORG.nome }).click();
+      await pagina.getByRole("dialog", { name: "Meu perfil" }).waitFor();
+      await pagina.keyboard.press("Escape");
+      await painel.waitFor();
+    } finally {
+      await navegador.contexto.unroute(BASE_DA_PAGINA + "/trpc/auth.me", alterar);
+    }
+    await pagina.getByRole("button", { name: "Recarregar" }).click();
+    await pagina.getByRole("heading", { name: "Sua conta ainda não pertence a nenhuma organização" }).waitFor();
+    expect(errosDePagina).toEqual([]);
+  });
+});
