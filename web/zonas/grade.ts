@@ -33,11 +33,22 @@ function semCruzamentos(f: Feature<Polygon | MultiPolygon>): boolean {
   return kinks(f as Feature<Polygon>).features.length === 0;
 }
 
+/** A hull with no area (all vertices on one line, up to rounding) is no hull. */
+function cascoDegenerado(anel: number[][]): boolean {
+  let soma = 0;
+  let [o, s, l, n] = [Infinity, Infinity, -Infinity, -Infinity];
+  for (let i = 0, j = anel.length - 1; i < anel.length; j = i++) {
+    soma += anel[j][0] * anel[i][1] - anel[i][0] * anel[j][1];
+    [o, s, l, n] = [Math.min(o, anel[i][0]), Math.min(s, anel[i][1]), Math.max(l, anel[i][0]), Math.max(n, anel[i][1])];
+  }
+  return Math.abs(soma) / 2 <= 1e-9 * ((l - o) ** 2 + (n - s) ** 2);
+}
+
 /** Orientation of the grid in degrees (0 <= a < 90): the hull edge whose bearing gives the tightest box. */
 export function anguloGrade(contorno: CelulaGrade): number {
   const casco = convex(explode(contorno));
   const anel = casco?.geometry.coordinates[0];
-  if (!casco || !anel || anel.length < 3) return 0;
+  if (!casco || !anel || anel.length < 3 || cascoDegenerado(anel)) return 0;
   const pivo = centroid(casco);
   let melhorArea = Infinity;
   let melhor = 0;

@@ -1,0 +1,173 @@
+import { area, bbox, bearing, destination, intersect, featureCollection, point, polygon } from "@turf/turf";
+import type { Feature, Polygon } from "geojson";
+import { describe, expect, it } from "vitest";
+import { anguloGrade, fundirCelulasPequenas, gerarGrade, unirPoligonos, type CelulaGrade } from "./grade";
+
+/** Rectangle of `comprimento` × `largura` metres whose long side runs at `rumo` degrees. */
+function retanguloGirado(rumo: number, comprimento: number, largura: number): Feature<Polygon> {
+  const p0 = point([-47.2, -23.5]);
+  const p1 = destination(p0, comprimento / 1000, rumo);
+  const p2 = destination(p1, largura / 1000, rumo + 90);
+  const p3 = destination(p0, largura / 1000, rumo + 90);
+  const anel = [p0, p1, p2, p3, p0].map((p) => p.geometry.coordinates);
+  return polygon([anel]);
+}
+
+/** Square in degrees near the equator (1e-3° is about 111 m). */
+const caixa = (o: number, s: number, l: number, n: number): CelulaGrade =>
+  polygon([[[o, s], [l, s], [l, n], [o, n], [o, s]]]);
+
+function sorteador(semente: number) {
+  let a = semente >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+/** Star-shaped outline of random radii around a point at -23.5°. */
+function contornoAleatorio(sortear: () => number): Feature<Polygon> {
+  const centro = point([-47 + sortear() * 0.1, -23.5 + sortear() * 0.02]);
+  const n = 6 + Math.floor(sortear() * 10);
+  const anel: number[][] = [];
+  for (let i = 0; i < n; i++) {
+    const rumo = (360 * (i + 0.2 + 0.6 * sortear())) / n - 180;
+    anel.push(destination(centro, 0.25 + sortear() * 0.5, rumo).geometry.coordinates);
+  }
+  anel.push(anel[0]);
+  return polygon([anel]);
+}
+
+const vertices = (c: CelulaGrade) => (c.geometry.type === "Polygon" ? [c.geometry.coordinates] : c.geometry.coordinates).flat(2);
+
+describe("anguloGrade", () => {
+  it.each([
+    [30, 30],
+    [120, 30],
+    [75, 75],
+    [0, 0],
+    [-20, 70],
+  ])("retângulo com lado a %s° dá %s°", (rumo, esperado) => {
+    const a = anguloGrade(retanguloGirado(rumo, 400, 200));
+    expect(a >= 0 && a < 90).toBe(true);
+    // 89.9999° and 0° are the same orientation.
+    expect(Math.min(Math.abs(a - esperado), 90 - Math.abs(a - esperado))).toBeLessThan(0.05);
+  });
+
+  it("vértices todos numa reta: sem casco, ângulo 0", () => {
+    expect(anguloGrade(polygon([[[-47, -23.5], [-46.99, -23.49], [-46.98, -23.48], [-47, -23.5]]]))).toBe(0);
+  });
+});
+
+describe("gerarGrade", () => {
+  it("células acompanham os lados do talhão, não o norte", () => {
+    const talhao = retanguloGirado(30, 600, 300);
+    const celulas = gerarGrade(talhao, 1);
+    expect(celulas.length).toBeGreaterThanOrEqual(16);
+    const inteiras = celulas.filter((c) => Math.abs(area(c) - 10000) < 50);
+    expect(inteiras.length).toBeGreaterThan(8);
+    for (const c of inteiras) {
+      const anel = (c.geometry as Polygon).coordinates[0];
+      for (let i = 0; i + 1 < anel.length; i++) {
+        const r = (((bearing(anel[i], anel[i + 1]) % 90) + 90) % 90);
+        expect(Math.min(Math.abs(r - 30), 90 - Math.abs(r - 30))).toBeLessThan(0.5);
+      }
+    }
+    expect(celulas.every((c) => JSON.stringify(c.properties) === "{}")).toBe(true);
+  });
+
+  it("faixa de borda menor que meia célula é fundida; nenhuma célula fica pequena demais sem motivo", () => {
+    // 250 m × 100 m with 1 ha cells: 2 whole cells plus a 50 m strip (half a cell is 5000 m²: the strip is exactly that or less).
+    const celulas = gerarGrade(retanguloGirado(0, 240, 100), 1);
+    expect(celulas).toHaveLength(2);
+    const areas = celulas.map((c) => area(c)).sort((a, b) => a - b);
+    expect(areas[0]).toBeGreaterThan(9000);
+    expect(areas[1]).toBeGreaterThan(13000);
+  });
+
+  it("talhão pequeno demais: lista vazia", () => {
+    expect(gerarGrade(polygon([[[-47, -23.5], [-47.000001, -23.5], [-47.000001, -23.500001], [-47, -23.5]]]), 1)).toEqual([]);
+  });
+
+  it("propriedade: em contornos aleatórios, as células somam a área do contorno, não se sobrepõem e têm arestas idênticas", () => {
+    const sortear = sorteador(20251215);
+    for (let caso = 0; caso < 6; caso++) {
+      const contorno = contornoAleatorio(sortear);
+      const ha = 1 + Math.floor(sortear() * 4);
+      const celulas = gerarGrade(contorno, ha);
+      expect(celulas.length, `caso ${caso}`).toBeGreaterThan(3);
+      const total = celulas.reduce((t, c) => t + area(c), 0);
+      expect(Math.abs(total - area(contorno)) / area(contorno), `caso ${caso}`).toBeLessThan(0.003);
+      const caixas = celulas.map((c) => bbox(c));
+      for (let i = 0; i < celulas.length; i++)
+        for (let j = i + 1; j < celulas.length; j++) {
+          const [a, b] = [caixas[i], caixas[j]];
+          if (a[2] < b[0] || b[2] < a[0] || a[3] < b[1] || b[3] < a[1]) continue;
+          const comum = intersect(featureCollection([celulas[i], celulas[j]]));
+          // Rotating back is not affine: a shared edge may bow by a fraction of a millimetre.
+          expect(comum ? area(comum) : 0, `caso ${caso}, células ${i} e ${j}`).toBeLessThan(ha * 10000 * 1e-5);
+        }
+      // Vertices that nearly coincide across cells are the very same numbers.
+      const vistos = new Map<string, number[]>();
+      for (const c of celulas)
+        for (const v of vertices(c)) {
+          const chave = `${v[0].toFixed(7)},${v[1].toFixed(7)}`;
+          const outro = vistos.get(chave);
+          if (outro) expect(outro, `caso ${caso}`).toEqual(v);
+          else vistos.set(chave, v);
+        }
+    }
+  });
+});
+
+describe("fundirCelulasPequenas", () => {
+  // ha = 1.5 → threshold 7500 m²; a 1e-3° square is about 12300 m², so only the slivers are small.
+  const A = caixa(0, 0, 0.001, 0.001);
+  const B = caixa(0.001, 0, 0.002, 0.001);
+
+  it("fatia vai para a vizinha com a maior borda comum", () => {
+    const fatia = caixa(0, 0.001, 0.0015, 0.0012); // 1e-3 over A, 0.5e-3 over B
+    const r = fundirCelulasPequenas([B, fatia, A], 1.5);
+    expect(r).toHaveLength(2);
+    expect(area(r[0])).toBeCloseTo(area(B), 0);
+    expect(area(r[1])).toBeCloseTo(area(A) + area(fatia), -1);
+  });
+
+  it("bordas iguais: vence a primeira da lista", () => {
+    const fatia = caixa(0.0005, 0.001, 0.0015, 0.0012);
+    const r = fundirCelulasPequenas([B, A, fatia], 1.5);
+    expect(r).toHaveLength(2);
+    expect(area(r[0])).toBeCloseTo(area(B) + area(fatia), -1);
+    expect(area(r[1])).toBeCloseTo(area(A), 0);
+  });
+
+  it("célula que só toca num canto fica sozinha e vai para o fim", () => {
+    const canto = caixa(0.002, 0.001, 0.0022, 0.0012);
+    const r = fundirCelulasPequenas([canto, A, B], 1.5);
+    expect(r).toEqual([A, B, canto]);
+  });
+
+  it("a menor pequena é tratada primeiro", () => {
+    const grande = caixa(0, 0.001, 0.001, 0.0016); // about 7400 m²: small, but larger than the next one
+    const minuscula = caixa(0, 0.0016, 0.001, 0.0017);
+    const r = fundirCelulasPequenas([A, grande, minuscula], 1.5);
+    // The tiny strip joins its only neighbour first; the union is then big enough to stay.
+    expect(r).toHaveLength(2);
+    expect(area(r[1])).toBeCloseTo(area(grande) + area(minuscula), -1);
+  });
+});
+
+describe("unirPoligonos", () => {
+  it("lista vazia é null; lista de um devolve o próprio; disjuntos viram MultiPolygon; vizinhos viram um Polygon", () => {
+    const A = caixa(0, 0, 1, 1);
+    expect(unirPoligonos([])).toBeNull();
+    expect(unirPoligonos([A])).toBe(A);
+    expect(unirPoligonos([A, caixa(5, 5, 6, 6)])?.geometry.type).toBe("MultiPolygon");
+    const juntos = unirPoligonos([A, caixa(1, 0, 2, 1)]);
+    expect(juntos?.geometry.type).toBe("Polygon");
+    expect(bbox(juntos!)).toEqual([0, 0, 2, 1]);
+  });
+});
