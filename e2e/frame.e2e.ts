@@ -133,6 +133,14 @@ describe("sign-in, shell and session", () => {
     await pagina.getByRole("link", { name: "Talhões" }).click();
     await esperarRota("/talhoes");
     expect(await titulo()).toBe("Talhões");
+
+    const lateral = pagina.locator("aside");
+    await pagina.getByRole("button", { name: "Recolher" }).click();
+    await expect.poll(() => lateral.evaluate((e) => e.getBoundingClientRect().width)).toBe(64);
+    expect(await menu()).toEqual(["", "", "", "", "", "", "", ""]);
+    expect(await pagina.getByRole("link", { name: "Talhões" }).getAttribute("title")).toBe("Talhões");
+    await pagina.reload();
+    await expect.poll(() => lateral.evaluate((e) => e.getBoundingClientRect().width)).toBe(240);
   });
 
   test("an access token that the service refuses is renewed once, transparently", async () => {
@@ -337,6 +345,26 @@ describe("passwords and profile", () => {
 
     await sair();
     await entrar(VISUALIZADOR.email, "trocada-123");
+  });
+});
+
+describe("sign-in screen without the service", () => {
+  test("an unreachable service shows the no-connection text; changing mode clears it and keeps what was typed", async () => {
+    const sozinha = await navegador.contexto.newPage();
+    await sozinha.route(BASE_DA_PAGINA + "/trpc/**", (rota) => rota.abort("connectionrefused"));
+    await sozinha.goto(estatico.origem + "/#/");
+    await sozinha.getByLabel("E-mail").fill("alguem@fazenda.com.br");
+    await sozinha.locator("#login-senha").fill("abc");
+    await sozinha.getByRole("button", { name: "Entrar", exact: true }).click();
+    const erro = sozinha.getByRole("alert");
+    await expect.poll(() => erro.innerText()).toMatch(/^Não foi possível concluir: Sem conexão com o servidor\. \S/);
+
+    await sozinha.getByRole("button", { name: "Criar conta" }).click();
+    await sozinha.getByRole("heading", { name: "Crie sua conta" }).waitFor();
+    expect(await erro.count()).toBe(0);
+    expect(await sozinha.getByLabel("E-mail").inputValue()).toBe("alguem@fazenda.com.br");
+    expect(await sozinha.locator("#login-senha").inputValue()).toBe("abc");
+    await sozinha.close();
   });
 });
 
