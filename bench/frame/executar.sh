@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Main script size (raw and Brotli) next to the original build, and time until the
+# sign-in form is interactive in headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+DIST=${LAVRINOX_DIST:-dist}
+REF_BRUTO=3708990
+REF_BROTLI=1064595
+
+principal=$(grep -o 'src="/assets/[^"]*\.js"' "$DIST/index.html" | head -1 | sed 's/src="\/\(.*\)"/\1/')
+bruto=$(stat -c %s "$DIST/$principal")
+comprimido=$(brotli -c -q 11 "$DIST/$principal" | wc -c)
+razao() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+echo "script principal: $principal"
+echo "  bruto:  $bruto bytes (original $REF_BRUTO; razão $(razao "$bruto" "$REF_BRUTO"))"
+echo "  brotli: $comprimido bytes (original $REF_BROTLI; razão $(razao "$comprimido" "$REF_BROTLI"))"
+node bench/frame/interativo.mjs "$DIST"
