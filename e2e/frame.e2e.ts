@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { mkdir } from "node:fs/promises";
+import { mkdir, readFile } from "node:fs/promises";
 import type { Page, Request } from "playwright-core";
 import { abrirNavegador, type Navegador } from "./apoio/navegador";
 import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
@@ -187,13 +187,42 @@ describe("sign-in, shell and session", () => {
     await expect.poll(menu).toEqual(MENU_DONO);
   });
 
-  test("the owner's profile dialog has the organisation tab and loads the logo", async () => {
+  test("the owner's profile dialog: organisation tab, logo checks, upload and removal", async () => {
     const antes = chamadas.length;
     await pagina.locator("header").getByRole("button", { name: DONO.nome }).click();
     const dialogo = pagina.getByRole("dialog", { name: "Meu perfil" });
     await dialogo.waitFor();
     expect(await dialogo.getByRole("tab").allInnerTexts()).toEqual(["Perfil", "Senha", "Empresa"]);
     await expect.poll(() => chamadas.slice(antes)).toContain("org.getBranding");
+
+    await dialogo.getByRole("tab", { name: "Empresa" }).click();
+    const empresa = dialogo.getByLabel("Nome da empresa");
+    expect(await empresa.inputValue()).toBe(DONO.org);
+    await empresa.fill("  Agro Sul Consultoria Ltda  ");
+    await dialogo.getByRole("button", { name: "Salvar" }).click();
+    await pagina.getByText("Empresa atualizada").waitFor();
+    await expect.poll(() => pagina.locator("header").innerText()).toContain("Agro Sul Consultoria Ltda");
+    expect(await empresa.inputValue()).toBe("Agro Sul Consultoria Ltda");
+
+    const arquivo = dialogo.locator("input[type=file]");
+    const enviosDeLogo = () => chamadas.filter((c) => c === "org.setBranding").length;
+    await arquivo.setInputFiles({ name: "grande.png", mimeType: "image/png", buffer: Buffer.alloc(409601, 1) });
+    await pagina.getByText("Imagem muito grande (máximo 400 KB).").waitFor();
+    await arquivo.setInputFiles({ name: "laudo.pdf", mimeType: "application/pdf", buffer: Buffer.from("%PDF-1.4") });
+    await pagina.getByText("Selecione um arquivo de imagem (PNG ou JPG).").waitFor();
+    expect(enviosDeLogo()).toBe(0);
+
+    const png = await readFile(DIST + "/favicon-32.png");
+    await arquivo.setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: png });
+    await dialogo.getByRole("img", { name: "Logo" }).waitFor();
+    await dialogo.locator("input[type=file]").setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: png });
+    await expect.poll(enviosDeLogo).toBe(2);
+    const dono = servico.cliente(await tokenDe(DONO.email, DONO.senha));
+    expect((await dono.org.getBranding.query()).logoBase64).toBe("data:image/png;base64," + png.toString("base64"));
+
+    await dialogo.getByRole("button", { name: "Remover" }).click();
+    await pagina.getByText("Logo removido").waitFor();
+    expect((await dono.org.getBranding.query()).logoBase64).toBeNull();
     await pagina.keyboard.press("Escape");
     await dialogo.waitFor({ state: "detached" });
   });
