@@ -124,6 +124,10 @@ int servir(Configuracao c) {
     int sinal = 0;
     sigwait(&sinais, &sinal);
     svr->stop();
+    // Idle keep-alive connections would hold the shutdown for seconds; every
+    // acknowledged write is already committed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::_Exit(0);
   });
   vigia.detach();
 

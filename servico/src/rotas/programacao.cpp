@@ -22,9 +22,9 @@ Resultado listar(Chamada &c) {
     nlohmann::json p = {{"id", q->getColumn(0).getString()},
                         {"fieldId", q->getColumn(1).getString()},
                         {"dataPrevista", q->getColumn(2).getString()}};
-    seHouver(p, "responsavelUserId", q->getColumn(3));
-    seHouver(p, "responsavelNome", q->getColumn(4));
-    seHouver(p, "obs", q->getColumn(5));
+    p["responsavelUserId"] = textoOuNulo(q->getColumn(3));
+    p["responsavelNome"] = textoOuNulo(q->getColumn(4));
+    p["obs"] = textoOuNulo(q->getColumn(5));
     p["createdAt"] = q->getColumn(6).getString();
     lista.push_back(std::move(p));
   }
