@@ -159,6 +159,28 @@ describe("sign-in, shell and session", () => {
     expect(renovacao).not.toBe(refreshAntes);
   });
 
+  test("a stored pair that the service refuses shows Carregando…, then the sign-in screen, and is removed", async () => {
+    await pagina.evaluate(() => {
+      localStorage.setItem("lavrinox.accessToken", "v1.recusado.x");
+      localStorage.setItem("lavrinox.refreshToken", "renovacao-desconhecida");
+    });
+    // Hold the session check so the start-up view can be seen.
+    let soltar!: () => void;
+    const segura = new Promise<void>((ok) => (soltar = ok));
+    const esperar = async (rota: import("playwright-core").Route) => {
+      await segura;
+      await rota.fallback();
+    };
+    await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/auth.me", esperar);
+    await pagina.reload();
+    await pagina.getByText("Carregando…").waitFor();
+    soltar();
+    await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
+    await navegador.contexto.unroute(BASE_DA_PAGINA + "/trpc/auth.me", esperar);
+    expect(await pagina.evaluate(() => localStorage.length)).toBe(0);
+    await entrar(DONO.email, DONO.senha);
+  });
+
   test("organisation switch gives new tokens, the other role's menu and the home route", async () => {
     const outro = await servico.cliente().auth.register.mutate({
       nome: "Otávio Reis",
