@@ -58,6 +58,7 @@ const menu = () => pagina.locator("aside nav a").allInnerTexts();
 const titulo = () => pagina.locator("header h1").innerText();
 const botaoSair = () => pagina.locator("header").getByRole("button", { name: "Sair" });
 const caixaDeErro = () => pagina.getByRole("alert");
+const semAnimacoes = () => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
 
 async function abrir(rota: string) {
   await pagina.goto(estatico.origem + "/#" + rota);
@@ -89,6 +90,7 @@ describe("sign-in, shell and session", () => {
   test("registration: a short password is refused before any call; then the owner lands in the seeded shell", async () => {
     await abrir("/");
     await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
+    await semAnimacoes();
     await pagina.screenshot({ path: ARTEFATOS + "login.png" });
 
     await pagina.getByRole("button", { name: "Criar conta" }).click();
@@ -109,6 +111,7 @@ describe("sign-in, shell and session", () => {
     expect(await menu()).toEqual(MENU_DONO);
     expect(await titulo()).toBe("Início");
     await expect.poll(() => pagina.locator("header").innerText()).toContain(DONO.org);
+    await semAnimacoes();
     await pagina.screenshot({ path: ARTEFATOS + "shell.png" });
 
     const dono = servico.cliente(await tokenDe(DONO.email, DONO.senha));

@@ -57,7 +57,7 @@ export function svgCampo(largura, altura, semente = 7) {
       const q = [nos[j][i], nos[j][i + 1], nos[j + 1][i + 1], nos[j + 1][i]];
       const pontos = q.map(([x, y]) => `${x.toFixed(1)},${y.toFixed(1)}`).join(" ");
       talhoes.push(`<polygon points="${pontos}" fill="url(#${id})"/>`);
-      if (r() < 0.22) {
+      if (r() < 0.1) {
         // a pivot circle inside the field
         const cx = (q[0][0] + q[2][0]) / 2;
         const cy = (q[0][1] + q[2][1]) / 2;
@@ -67,6 +67,23 @@ export function svgCampo(largura, altura, semente = 7) {
             `<circle cx="${cx.toFixed(1)}" cy="${cy.toFixed(1)}" r="${(raio * 0.62).toFixed(1)}" fill="none" stroke="#76a33a" stroke-width="10" opacity="0.6"/>`,
         );
       }
+    }
+  }
+  // clumps of trees along some field edges
+  const arvores = [];
+  for (let k = 0; k < 60; k++) {
+    const j = 1 + Math.floor(r() * (linhas - 1));
+    const i = Math.floor(r() * colunas);
+    const [x0, y0] = nos[j][i];
+    const [x1, y1] = nos[j][i + 1];
+    const t = r();
+    const x = x0 + (x1 - x0) * t;
+    const y = y0 + (y1 - y0) * t;
+    for (let m = 0; m < 5; m++) {
+      const raio = 5 + r() * 9;
+      arvores.push(
+        `<circle cx="${(x + (r() - 0.5) * 30).toFixed(1)}" cy="${(y + (r() - 0.5) * 14).toFixed(1)}" r="${raio.toFixed(1)}" fill="${r() < 0.5 ? "#1f3d1a" : "#2a4f21"}"/>`,
+      );
     }
   }
   const estradas = [];
@@ -103,6 +120,7 @@ export function svgCampo(largura, altura, semente = 7) {
     ${talhoes.join("\n    ")}
     <g fill="none" stroke="#22401a" stroke-width="7" stroke-linejoin="round" opacity="0.9">${cercas.map((d) => `<path d="${d}"/>`).join("")}</g>
     <g fill="none" stroke="#c9b48a" stroke-width="9" stroke-linejoin="round">${estradas.map((d) => `<path d="${d}"/>`).join("")}</g>
+    <g opacity="0.95">${arvores.join("")}</g>
     <path d="${rio}" fill="none" stroke="#1d3b22" stroke-width="46" stroke-linecap="round"/>
     <path d="${rio}" fill="none" stroke="#2f5b62" stroke-width="18" stroke-linecap="round"/>
     <rect width="${largura}" height="${altura}" filter="url(#manchas)"/>
