@@ -38,7 +38,7 @@ export function ConfirmProvider({ children }: { children: ReactNode }) {
       {children}
       <Dialog open={pedido !== null} onOpenChange={(aberto) => !aberto && responder(false)}>
         {pedido && (
-          <DialogContent className="max-w-md">
+          <DialogContent className="max-w-md" {...(pedido.descricao ? {} : { "aria-describedby": undefined })}>
             <DialogHeader>
               <DialogTitle>{pedido.titulo}</DialogTitle>
               {pedido.descricao && <DialogDescription>{pedido.descricao}</DialogDescription>}
