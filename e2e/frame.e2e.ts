@@ -368,9 +368,14 @@ describe("passwords and profile", () => {
     VISUALIZADOR.senha = "nova-senha-1";
   });
 
-  test("profile dialog: name and password changes", async () => {
-    await pagina.locator("header").getByRole("button", { name: VISUALIZADOR.nome }).click();
+  test("profile dialog: opened from the organisation badge; name and password changes", async () => {
     const dialogo = pagina.getByRole("dialog", { name: "Meu perfil" });
+    const cabecalho = pagina.locator("header");
+    await cabecalho.getByRole("button", { name: "Agro Sul Consultoria Ltda" }).click();
+    await dialogo.waitFor();
+    await pagina.keyboard.press("Escape");
+    await dialogo.waitFor({ state: "detached" });
+    await cabecalho.getByRole("button", { name: VISUALIZADOR.nome }).click();
     expect(await dialogo.getByRole("tab").allInnerTexts()).toEqual(["Perfil", "Senha"]);
     expect(await dialogo.getByLabel("E-mail").inputValue()).toBe(VISUALIZADOR.email);
 
