@@ -9,6 +9,8 @@ const raiz = fileURLToPath(new URL(".", import.meta.url));
 export default defineConfig({
   root: raiz,
   base: "/",
+  // Icons rendered by the build; see app/marca/gerar.mjs.
+  publicDir: fileURLToPath(new URL("./app/marca/gerado/publico", import.meta.url)),
   envPrefix: "LAVRINOX_",
   plugins: [react()],
   build: {

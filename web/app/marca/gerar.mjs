@@ -1,5 +1,5 @@
 // Renders the product's images from their drawings: logo, sign-in photo and icons.
-// Run by the build before Vite; writes into marca/gerado/ and web/public/.
+// Run by the build before Vite; writes into marca/gerado/ (its publico/ folder is the site root).
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
@@ -10,8 +10,7 @@ import { svgCampo } from "./campo.mjs";
 
 const aqui = fileURLToPath(new URL(".", import.meta.url));
 const gerado = join(aqui, "gerado");
-const publico = fileURLToPath(new URL("../../public/", import.meta.url));
-mkdirSync(gerado, { recursive: true });
+const publico = join(gerado, "publico");
 mkdirSync(publico, { recursive: true });
 
 const logo = readFileSync(join(aqui, "logo.svg"), "utf8");
