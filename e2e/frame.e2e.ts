@@ -200,6 +200,24 @@ describe("sign-in, shell and session", () => {
     const troca = pagina.getByRole("combobox", { name: "Organização" });
     await expect.poll(() => troca.innerText()).toBe(DONO.org);
     const tokenAntes = await pagina.evaluate(() => localStorage.getItem("lavrinox.accessToken"));
+
+    // A refused switch changes nothing and says nothing.
+    const recusar = (rota: import("playwright-core").Route) =>
+      rota.fulfill({
+        status: 403,
+        headers: { "access-control-allow-origin": estatico.origem },
+        json: { error: { message: "Você não pertence a esta organização.", code: -32003, data: {} } },
+      });
+    await pagina.route(BASE_DA_PAGINA + "/trpc/auth.switchOrg", recusar);
+    await troca.click();
+    await pagina.getByRole("option", { name: "Cooperativa Vale Verde" }).click();
+    await expect.poll(() => chamadas.filter((c) => c === "auth.switchOrg").length).toBe(1);
+    await expect.poll(() => troca.innerText()).toBe(DONO.org);
+    expect(rotaAtual()).toBe("/talhoes");
+    expect(await pagina.locator("[data-sonner-toast]").count()).toBe(0);
+    expect(await pagina.evaluate(() => localStorage.getItem("lavrinox.accessToken"))).toBe(tokenAntes);
+    await pagina.unroute(BASE_DA_PAGINA + "/trpc/auth.switchOrg", recusar);
+
     await troca.click();
     await pagina.getByRole("option", { name: "Cooperativa Vale Verde" }).click();
     await esperarRota("/");
