@@ -1,5 +1,5 @@
 // Grouped text table: sign-in screen, shell, map legend and the analysis cards.
-// Groups of cards not built yet receive their remaining keys with those cards.
+// The analysis cards add their remaining keys (and the export card its group) when they are built.
 
 export const DICIONARIO_UI = {
   app: {
@@ -44,5 +44,4 @@ export const DICIONARIO_UI = {
     gpsConflitoAviso: (n: number) =>
       `${n} ponto(s) caíram numa zona que já tinha outra amostra — cada zona recebe UMA amostra (a última prevalece). Isso costuma indicar que o zoneamento está mais grosso que a amostragem. Sub-amostras da mesma amostra (mesmo identificador) não geram conflito.`,
   },
-  exportacao: {},
 } as const;
