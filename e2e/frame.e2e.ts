@@ -393,6 +393,7 @@ describe("passwords and profile", () => {
     await dialogo.waitFor();
     await pagina.keyboard.press("Escape");
     await dialogo.waitFor({ state: "detached" });
+    const antes = chamadas.length;
     await cabecalho.getByRole("button", { name: VISUALIZADOR.nome }).click();
     expect(await dialogo.getByRole("tab").allInnerTexts()).toEqual(["Perfil", "Senha"]);
     expect(await dialogo.getByLabel("E-mail").inputValue()).toBe(VISUALIZADOR.email);
@@ -404,6 +405,7 @@ describe("passwords and profile", () => {
     await nome.fill("  Caio V. Viana  ");
     await salvar.click();
     await pagina.getByText("Perfil atualizado").waitFor();
+    expect(chamadas.slice(antes)).toEqual(["auth.updateProfile", "auth.me"]);
     await expect.poll(() => pagina.locator("header").innerText()).toContain("Caio V. Viana");
     expect(await nome.inputValue()).toBe("Caio V. Viana");
 
