@@ -113,6 +113,7 @@ int servir(Configuracao c) {
     std::cerr << "não foi possível escutar em " << c.endereco << ":" << c.porta << "\n";
     return 1;
   }
+  ampliarFila(*svr);
 
   // SIGINT/SIGTERM stop the server from a thread of their own.
   sigset_t sinais;

@@ -1,5 +1,7 @@
 // Registry, zone sets and analyses: shapes of the answers, partial updates,
 // documents returned byte for byte, orderings and the signature lock.
+import { spawnSync } from "node:child_process";
+import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   alteracaoCrua, codigo, consultaCrua, falha, iniciarServico, pararEApagar, registrar, type Conta, type Servico,
@@ -237,5 +239,19 @@ describe("organisation configuration and logo", () => {
     await c.api.org.rename.mutate({ nome: "  Nova Razão  " });
     const me = await c.me();
     expect(me.organizacoes.find((o: any) => o.id === me.orgAtual.id).nome).toBe("Nova Razão");
+  });
+});
+
+describe("freshness of answered queries", () => {
+  it("a query answered again after any write sees it, also one made by another process", async () => {
+    const p = await produtor("Antes");
+    expect((await c.api.producers.list.query()).find((x: any) => x.id === p.id).nome).toBe("Antes");
+    await c.api.producers.update.mutate({ id: p.id, nome: "Depois" });
+    expect((await c.api.producers.list.query()).find((x: any) => x.id === p.id).nome).toBe("Depois");
+    const r = spawnSync("sqlite3", [path.join(s.dados, "lavrinox.db"), `UPDATE produtores SET nome = 'Externo' WHERE id = '${p.id}'`]);
+    expect(r.status).toBe(0);
+    // Several calls, so every worker connection that kept an answer is asked.
+    for (let i = 0; i < 20; i++)
+      expect((await c.api.producers.list.query()).find((x: any) => x.id === p.id).nome).toBe("Externo");
   });
 });

@@ -125,6 +125,7 @@ std::optional<Chamador> autenticar(Servico &s, const std::string &authorization)
   Chamador c;
   c.usuarioId = acesso->usuarioId;
   c.sessaoId = acesso->sessaoId;
+  c.expiraEm = acesso->expiraEm;
   c.nome = q->getColumn(0).getString();
   c.email = q->getColumn(1).getString();
   c.adminPlataforma = q->getColumn(3).getInt() != 0;

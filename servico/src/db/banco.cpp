@@ -50,6 +50,17 @@ SQLite::Statement &Banco::preparar(const std::string &sql) {
   return *st;
 }
 
+Banco::Versao Banco::versao() {
+  // The generation is read first: a commit after this point can only make
+  // the version look older than the data, never newer.
+  uint64_t geracao = geracao_.load();
+  auto &st = preparar("PRAGMA data_version");
+  st.executeStep();
+  int64_t dados = st.getColumn(0).getInt64();
+  st.reset();
+  return {geracao, dados};
+}
+
 Transacao::Transacao(Banco &banco) : banco_(banco) {
   if (profundidade > 0) {
     externa_ = true;
@@ -67,6 +78,7 @@ void Transacao::confirmar() {
     return;
   }
   banco_.conexao().exec("COMMIT");
+  banco_.confirmou();
   confirmada_ = true;
 }
 

@@ -2,6 +2,7 @@
 // The SQLite database: one connection per thread (WAL readers run side by
 // side), one writer at a time, prepared statements kept per connection.
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,12 +21,22 @@ public:
   SQLite::Database &conexao();
   SQLite::Statement &preparar(const std::string &sql);
   std::mutex &escrita() { return escrita_; }
+  // Changes whenever data may have changed: commits of this process, and
+  // commits of any other connection as this thread's connection sees them.
+  struct Versao {
+    uint64_t geracao;
+    int64_t dados;
+    bool operator==(const Versao &) const = default;
+  };
+  Versao versao();
+  void confirmou() { ++geracao_; }
   const std::string &caminho() const { return caminho_; }
 
 private:
   std::string caminho_;
   uint64_t serie_;
   std::mutex escrita_;
+  std::atomic<uint64_t> geracao_{0};
 };
 
 // A prepared statement for one use; reset when it goes out of scope so no

@@ -1,11 +1,14 @@
 #include "http/servidor.hpp"
 
 #include "auth/sessoes.hpp"
+#include "relogio.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <httplib.h>
 #include <mutex>
+#include <sys/socket.h>
+#include <unordered_map>
 
 namespace lavrinox {
 
@@ -33,6 +36,55 @@ void cabecalhosCors(const Servico &s, const httplib::Request &req, httplib::Resp
   res.set_header("Vary", "Origin");
 }
 
+// Answers of queries, per thread, kept while the data version is unchanged.
+class Reaproveitadas {
+public:
+  const std::string *achar(const std::string &chave, const Banco::Versao &v) const {
+    auto it = itens_.find(chave);
+    return it != itens_.end() && it->second.versao == v ? &it->second.corpo : nullptr;
+  }
+  void guardar(std::string chave, const Banco::Versao &v, const std::string &corpo) {
+    if (corpo.size() > kMaiorCorpo) return;
+    if (itens_.size() >= kItens) itens_.clear();
+    itens_[std::move(chave)] = {v, corpo};
+  }
+
+private:
+  static constexpr size_t kItens = 64;
+  static constexpr size_t kMaiorCorpo = 256 * 1024;
+  struct Item {
+    Banco::Versao versao;
+    std::string corpo;
+  };
+  std::unordered_map<std::string, Item> itens_;
+};
+
+thread_local Reaproveitadas reaproveitadas;
+
+// The check of an access token, kept per thread while the data version is
+// unchanged (revocation, disabling and removal are writes); expiry is
+// checked on every call.
+std::optional<Chamador> autenticarReaproveitando(Servico &s, const std::string &authorization,
+                                                 const Banco::Versao &versao) {
+  struct Item {
+    Banco::Versao versao;
+    Chamador chamador;
+  };
+  thread_local std::unordered_map<std::string, Item> itens;
+  auto it = itens.find(authorization);
+  if (it != itens.end() && it->second.versao == versao) {
+    if (agoraSegundos() < it->second.chamador.expiraEm) return it->second.chamador;
+    itens.erase(it);
+    return std::nullopt;
+  }
+  auto chamador = autenticar(s, authorization);
+  if (chamador) {
+    if (itens.size() >= 256) itens.clear();
+    itens[authorization] = {versao, *chamador};
+  }
+  return chamador;
+}
+
 } // namespace
 
 RespostaHttp atenderChamada(Servico &s, const TabelaProcedimentos &tabela, const std::string &metodo,
@@ -57,19 +109,34 @@ RespostaHttp atenderChamada(Servico &s, const TabelaProcedimentos &tabela, const
         return erro(CodigoErro::PARSE_ERROR, "A entrada não é um JSON válido.", caminho);
       bruto = *entradaTexto;
     }
+    Banco::Versao versao = s.banco.versao();
     std::optional<Chamador> chamador;
-    if (!authorization.empty()) chamador = autenticar(s, authorization);
+    if (!authorization.empty()) chamador = autenticarReaproveitando(s, authorization, versao);
     if (!p.publico && !chamador)
       return erro(CodigoErro::UNAUTHORIZED, "Sessão expirada ou inválida. Entre novamente.", caminho);
+    std::string chave;
+    if (query && p.reaproveitavel && chamador) {
+      chave = caminho + '\n' + chamador->usuarioId + '\n' + chamador->orgId.value_or("") + '\n' + bruto;
+      if (const std::string *corpo = reaproveitadas.achar(chave, versao)) return {200, *corpo};
+    }
     Entrada entrada(std::move(valor), std::move(bruto));
     Chamada chamada{s, entrada, std::move(chamador)};
-    return {200, p.executar(chamada).envelope()};
+    std::string corpo = p.executar(chamada).envelope();
+    if (!chave.empty()) reaproveitadas.guardar(std::move(chave), versao, corpo);
+    return {200, std::move(corpo)};
   } catch (const ErroRpc &e) {
     return erro(e.codigo(), e.what(), caminho);
   } catch (const std::exception &e) {
     std::fprintf(stderr, "falha interna em %s\n", caminho.c_str());
     return erro(CodigoErro::INTERNAL_SERVER_ERROR, "Erro interno do serviço. Tente novamente.", caminho);
   }
+}
+
+void ampliarFila(httplib::Server &svr) {
+  struct Acesso : httplib::Server {
+    static auto membro() { return &Acesso::svr_sock_; }
+  };
+  ::listen((svr.*Acesso::membro()).load(), SOMAXCONN);
 }
 
 std::unique_ptr<httplib::Server> criarServidor(Servico &s) {

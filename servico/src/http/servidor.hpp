@@ -22,5 +22,8 @@ RespostaHttp atenderChamada(Servico &s, const TabelaProcedimentos &tabela, const
 
 // Builds the server (TLS when certificate and key are set) with every route.
 std::unique_ptr<httplib::Server> criarServidor(Servico &s);
+// After binding: a backlog that takes a burst of simultaneous connections
+// (the library listens with a backlog of 5).
+void ampliarFila(httplib::Server &svr);
 
 } // namespace lavrinox

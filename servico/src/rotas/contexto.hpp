@@ -28,6 +28,7 @@ struct Chamador {
   std::optional<Papel> papel;
   std::string orgTipo;
   std::optional<std::string> tecnicoId; // for members below AGRONOMO
+  int64_t expiraEm = 0;                 // of the access token
 };
 
 // Which producers a member sees: all, or those of one technician's portfolio
@@ -57,6 +58,9 @@ struct Procedimento {
   TipoProcedimento tipo;
   bool publico; // callable without an access token
   std::function<Resultado(Chamada &)> executar;
+  // A query whose answer depends only on the caller and the stored data, so
+  // it may be answered again until the next write.
+  bool reaproveitavel = true;
 };
 
 using TabelaProcedimentos = std::unordered_map<std::string, Procedimento>;

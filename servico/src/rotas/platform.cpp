@@ -201,8 +201,8 @@ Resultado definirTipo(Chamada &c) {
 
 void registrarPlatform(TabelaProcedimentos &t) {
   using T = TipoProcedimento;
-  t["platform.metricas"] = {T::CONSULTA, false, metricas};
-  t["platform.graficos"] = {T::CONSULTA, false, graficos};
+  t["platform.metricas"] = {T::CONSULTA, false, metricas, false};
+  t["platform.graficos"] = {T::CONSULTA, false, graficos, false};
   t["platform.usuarios"] = {T::CONSULTA, false, usuarios};
   t["platform.setDisabled"] = {T::ALTERACAO, false, desativar};
   t["platform.setAdmin"] = {T::ALTERACAO, false, definirAdmin};
