@@ -7,7 +7,7 @@ export type AnelGrade = number[][];
 export function contornoDaClasse(grade: GradeClasses, classe: number): AnelGrade[][] {
   const mascara = new Float64Array(grade.classes.length);
   for (let i = 0; i < mascara.length; i++) mascara[i] = grade.classes[i] === classe ? 1 : 0;
-  const [multi] = contours().size([grade.largura, grade.altura]).thresholds([0.5])(Array.from(mascara));
+  const [multi] = contours().size([grade.largura, grade.altura]).thresholds([0.5])(mascara as unknown as number[]);
   return (multi?.coordinates ?? []) as AnelGrade[][];
 }
 

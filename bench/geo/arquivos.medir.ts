@@ -1,0 +1,100 @@
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import JSZip from "jszip";
+import { JSDOM } from "jsdom";
+import { afterAll, it } from "vitest";
+import { exportarShapefilesDoses } from "../../web/geo/exportarShapefile";
+import { importarZonasKml, importarZonasShapefile } from "../../web/geo/importar";
+import { kmlMapasDose, leitorDoseCampo } from "../../web/geo/kml";
+import { exportarKmzDoses } from "../../web/geo/kmz";
+import { PRJ_WGS84, shapefilePoligonos } from "../../web/geo/shapefile";
+import type { Zona } from "../../web/geo/tipos";
+import { medir, medirAsync, picoRss, razao } from "./apoio";
+
+const CAMPO = "Calcário (t/ha)";
+const dir = mkdtempSync(join(tmpdir(), "lavrinox-bench-geo-"));
+afterAll(() => rmSync(dir, { recursive: true, force: true }));
+
+/** 100 × 100 octagons near -23.5°, each with a dose. */
+function zonas(): Zona[] {
+  const lista: Zona[] = [];
+  for (let i = 0; i < 100; i++)
+    for (let j = 0; j < 100; j++) {
+      const cx = -47 + i * 0.001;
+      const cy = -23.5 + j * 0.001;
+      const anel = Array.from({ length: 8 }, (_, k) => [cx + 0.0004 * Math.cos((k * Math.PI) / 4), cy + 0.0004 * Math.sin((k * Math.PI) / 4)]);
+      anel.push(anel[0]);
+      lista.push({ id: `z${i}-${j}`, nome: `Zona ${i * 100 + j + 1}`, geometry: { type: "Polygon", coordinates: [anel] }, propriedades: { [CAMPO]: ((i * j) % 37) / 10 } });
+    }
+  return lista;
+}
+
+function gdal(rotulo: string, args: string[], vezes = 3): number {
+  const tempos: number[] = [];
+  for (let i = 0; i < vezes; i++) {
+    const t = performance.now();
+    try {
+      execFileSync("ogr2ogr", args, { stdio: "ignore" });
+    } catch {
+      console.log(`  ogr2ogr ${rotulo}: falhou`);
+      return NaN;
+    }
+    tempos.push(performance.now() - t);
+  }
+  tempos.sort((a, b) => a - b);
+  const ms = tempos[tempos.length >> 1];
+  console.log(`  ogr2ogr ${rotulo}: ${ms.toFixed(1)} ms (mediana de ${vezes}, processo incluído)`);
+  return ms;
+}
+
+it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
+  const rssInicial = process.resourceUsage().maxRSS;
+  const z = zonas();
+  const camada = [{ rotulo: CAMPO, leitorDose: leitorDoseCampo(CAMPO) }];
+  const geojson = join(dir, "zonas.geojson");
+  writeFileSync(
+    geojson,
+    JSON.stringify({ type: "FeatureCollection", features: z.map((x) => ({ type: "Feature", properties: { nome: x.nome, dose: x.propriedades[CAMPO] }, geometry: x.geometry })) }),
+  );
+  const t0 = performance.now();
+  execFileSync("ogr2ogr", ["--version"], { stdio: "ignore" });
+  console.log(`arquivos, 10.000 zonas (partida de um processo ogr2ogr: ${(performance.now() - t0).toFixed(1)} ms):`);
+
+  const poligonos = z.map((x) => [x.geometry.coordinates as number[][][]]);
+  const soConjunto = medir("nosso .shp/.shx/.dbf sem ZIP", () => shapefilePoligonos(poligonos, "Calcario__", z.map((x) => x.propriedades[CAMPO] as number)));
+  const gdalShp = gdal("GeoJSON → shapefile", ["-overwrite", "-f", "ESRI Shapefile", join(dir, "gdal.shp"), geojson]);
+  razao("escrita do conjunto (nosso sem ZIP ÷ GDAL)", soConjunto.ms, gdalShp);
+  const zipShp = await medirAsync("nosso exportarShapefilesDoses (ZIP)", () => exportarShapefilesDoses(z, camada, { talhao: "Bench" }));
+  const gdalZip = gdal("GeoJSON → shapefile zipado (.shp.zip)", ["-overwrite", "-f", "ESRI Shapefile", join(dir, "gdal.shp.zip"), geojson]);
+  razao("escrita do ZIP de shapefile", zipShp.ms, gdalZip);
+
+  const conjunto = soConjunto.resultado;
+  writeFileSync(join(dir, "nosso.shp"), conjunto.shp);
+  writeFileSync(join(dir, "nosso.shx"), conjunto.shx);
+  writeFileSync(join(dir, "nosso.dbf"), conjunto.dbf);
+  writeFileSync(join(dir, "nosso.prj"), PRJ_WGS84);
+  const leituraShp = medir("nossa leitura do shapefile", () => importarZonasShapefile({ shp: conjunto.shp, dbf: conjunto.dbf, prj: PRJ_WGS84 }));
+  const gdalLeShp = gdal("shapefile → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x.geojson", join(dir, "nosso.shp")]);
+  razao("leitura do shapefile", leituraShp.ms, gdalLeShp);
+
+  const kml = medir("nosso kmlMapasDose (texto KML)", () => kmlMapasDose(z, camada, { talhao: "Bench" }));
+  const kmz = await medirAsync("nosso exportarKmzDoses (KML + ZIP)", () => exportarKmzDoses(z, camada, { talhao: "Bench" }));
+  // GDAL writes this set as KML in about a minute with either driver (LIBKML or KML): one run only.
+  const gdalKml = gdal("GeoJSON → KML (driver KML)", ["-overwrite", "-f", "KML", join(dir, "gdal.kml"), geojson], 1);
+  razao("escrita do KML (texto)", kml.ms, gdalKml);
+  razao("escrita do KMZ (nosso KMZ ÷ KML do GDAL)", kmz.ms, gdalKml);
+
+  writeFileSync(join(dir, "nosso.kmz"), kmz.resultado.bytes);
+  const leitor = new new JSDOM("").window.DOMParser();
+  const { resultado: texto, ms: msZip } = await medirAsync("nossa leitura do KMZ: descompactar", async () => (await JSZip.loadAsync(kmz.resultado.bytes)).file("doc.kml")!.async("string"), 1);
+  const { resultado: doc } = medir("nossa leitura do KMZ: DOMParser do jsdom (no aplicativo é o nativo)", () => leitor.parseFromString(texto, "text/xml"), 1);
+  const { ms: msConv } = medir("nossa leitura do KMZ: importarZonasKml com o documento já lido", () => importarZonasKml(texto, { parseFromString: () => doc }), 1);
+  const leituraKmz = medir("nossa leitura do KMZ inteira", () => importarZonasKml(texto, leitor), 1);
+  const gdalLeKmz = gdal("KMZ → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x.geojson", join(dir, "nosso.kmz")]);
+  razao("leitura do KMZ (tudo)", msZip + leituraKmz.ms, gdalLeKmz);
+  razao("leitura do KMZ (sem o DOMParser do jsdom)", msZip + msConv, gdalLeKmz);
+  console.log(`  (zonas lidas: shapefile ${leituraShp.resultado.zonas.length}, KMZ ${leituraKmz.resultado.zonas.length})`);
+  picoRss("arquivos", rssInicial);
+});
