@@ -15,10 +15,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--avaliar") == 0 && i + 1 < argc) {
             probe.evaluate = argv[++i];
+        } else if (std::strcmp(argv[i], "--script-inicial") == 0 && i + 1 < argc) {
+            probe.start_script = argv[++i];
         } else if (std::strcmp(argv[i], "--primeiro-script") == 0) {
             probe.report_first_script = true;
         } else {
-            std::cerr << "uso: lavrinox-sonda [--avaliar CORPO_DE_FUNCAO_ASSINCRONA] [--primeiro-script]\n";
+            std::cerr << "uso: lavrinox-sonda [--avaliar CORPO_DE_FUNCAO_ASSINCRONA] [--script-inicial JS] [--primeiro-script]\n";
             return 2;
         }
     }

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { createTRPCClient, httpLink } from "@trpc/client";
 import type { RoteadorLavrinox } from "../../web/api/roteador";
 
-const BINARIO = process.env.LAVRINOX_SERVICO_BIN ?? new URL("../../build-servico/bin/lavrinox-servico", import.meta.url).pathname;
+const BINARIO = process.env.LAVRINOX_SERVICO_BIN ?? new URL("../../build/bin/lavrinox-servico", import.meta.url).pathname;
 
 export interface Servico {
   base: string;

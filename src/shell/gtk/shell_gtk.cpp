@@ -123,6 +123,13 @@ private:
                          state.get());
         webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr);
         if (probe_ && probe_->report_first_script) add_first_script_probe(content);
+        if (probe_ && probe_->start_script) {
+            WebKitUserScript* start = webkit_user_script_new(probe_->start_script->c_str(),
+                                                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+            webkit_user_content_manager_add_script(content, start);
+            webkit_user_script_unref(start);
+        }
 
         state->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                                    "user-content-manager", content, nullptr));

@@ -13,7 +13,8 @@ namespace lavrinox {
 // Test and benchmark builds only: a script run in the page once it has loaded, and a
 // report of the moment the page's first script ran.
 struct GtkProbe {
-    std::optional<std::string> evaluate;  // body of an async function; its result is printed
+    std::optional<std::string> evaluate;      // body of an async function; its result is printed
+    std::optional<std::string> start_script;  // run in our pages before their own scripts
     bool report_first_script = false;
 };
 
