@@ -46,7 +46,7 @@ export async function iniciarServico(opcoes: OpcoesServico = {}): Promise<Servic
     const prazo = setTimeout(() => reject(new Error("serviço não anunciou a porta: " + erros)), 10000);
     linhas.once("line", (linha) => {
       clearTimeout(prazo);
-      const m = /^escutando em (http:\/\/127\.0\.0\.1:\d+)$/.exec(linha);
+      const m = /^escutando em (https?:\/\/127\.0\.0\.1:\d+)$/.exec(linha);
       if (m) resolve(m[1]);
       else reject(new Error("linha inesperada: " + linha));
     });

@@ -74,14 +74,10 @@ describe("malformed and oversized requests", () => {
     const grande = { config: { texto: "x".repeat(3 * 1024 * 1024) } };
     const ok = await alteracaoCrua(s.url, "org.setConfig", grande, c.tokens.accessToken);
     expect(ok.status).toBe(200);
-    const demais = await alteracaoCrua(s.url, "org.setConfig", { config: "x".repeat(5 * 1024 * 1024) }, c.tokens.accessToken)
-      .catch(() => undefined);
-    // The service may close the connection while the body is still being sent.
-    if (demais) {
-      expect(demais.status).toBe(413);
-      expect(demais.corpo.error.data.code).toBe("PAYLOAD_TOO_LARGE");
-      expect(demais.corpo.error.message).toMatch(/grande demais/);
-    }
+    const demais = await alteracaoCrua(s.url, "org.setConfig", { config: "x".repeat(5 * 1024 * 1024) }, c.tokens.accessToken);
+    expect(demais.status).toBe(413);
+    expect(demais.corpo.error.data.code).toBe("PAYLOAD_TOO_LARGE");
+    expect(demais.corpo.error.message).toMatch(/grande demais/);
     expect((await consultaCrua(s.url, "org.getConfig", undefined, c.tokens.accessToken)).corpo.result.data.config.texto.length)
       .toBe(3 * 1024 * 1024);
   });

@@ -45,18 +45,25 @@ public:
   }
   void guardar(std::string chave, const Banco::Versao &v, const std::string &corpo) {
     if (corpo.size() > kMaiorCorpo) return;
-    if (itens_.size() >= kItens) itens_.clear();
-    itens_[std::move(chave)] = {v, corpo};
+    if (itens_.size() >= kItens || bytes_ + corpo.size() > kBytes) {
+      itens_.clear();
+      bytes_ = 0;
+    }
+    auto &item = itens_[std::move(chave)];
+    bytes_ = bytes_ - item.corpo.size() + corpo.size();
+    item = {v, corpo};
   }
 
 private:
   static constexpr size_t kItens = 64;
-  static constexpr size_t kMaiorCorpo = 256 * 1024;
+  static constexpr size_t kMaiorCorpo = 512 * 1024;
+  static constexpr size_t kBytes = 2 * 1024 * 1024; // per thread
   struct Item {
     Banco::Versao versao;
     std::string corpo;
   };
   std::unordered_map<std::string, Item> itens_;
+  size_t bytes_ = 0;
 };
 
 thread_local Reaproveitadas reaproveitadas;
