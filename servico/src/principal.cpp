@@ -1,5 +1,6 @@
 // lavrinox-servico: runs the service, or creates a platform administrator.
 #include "auth/senhas.hpp"
+#include "auth/sessoes.hpp"
 #include "auth/tokens.hpp"
 #include "http/servidor.hpp"
 #include "relogio.hpp"
@@ -101,6 +102,18 @@ int adminPlataforma(Configuracao c, const std::string &emailBruto) {
 int servir(Configuracao c) {
   prepararPasta(c.dados);
   Servico s(c, segredo(c));
+  limparExpirados(s);
+  std::thread faxina([&s] {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::hours(1));
+      try {
+        limparExpirados(s);
+      } catch (const std::exception &) {
+        std::fprintf(stderr, "limpeza de sessões expiradas falhou\n");
+      }
+    }
+  });
+  faxina.detach();
   auto svr = criarServidor(s);
   if (!svr) {
     std::cerr << "não foi possível iniciar o servidor (certificado ou chave inválidos?)\n";

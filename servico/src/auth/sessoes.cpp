@@ -106,6 +106,29 @@ std::optional<std::string> orgInicial(Banco &b, const std::string &usuarioId) {
   return q->getColumn(0).getString();
 }
 
+void limparExpirados(Servico &s) {
+  int64_t agora = agoraSegundos();
+  Transacao t(s.banco);
+  {
+    Consulta q(s.banco, "DELETE FROM tokens_renovacao WHERE expira_em < ?");
+    q->bind(1, agora);
+    q->exec();
+  }
+  {
+    Consulta q(s.banco, "DELETE FROM redefinicoes_senha WHERE expira_em < ?");
+    q->bind(1, agora);
+    q->exec();
+  }
+  {
+    // A session without refresh tokens lives only as long as its last access token.
+    Consulta q(s.banco, "DELETE FROM sessoes WHERE revogada = 1 OR (criada_em < ? AND NOT EXISTS "
+                        "(SELECT 1 FROM tokens_renovacao r WHERE r.sessao_id = sessoes.id))");
+    q->bind(1, agora - s.config.validadeAcesso - 60);
+    q->exec();
+  }
+  t.confirmar();
+}
+
 std::optional<Chamador> autenticar(Servico &s, const std::string &authorization) {
   static const std::string prefixo = "Bearer ";
   if (authorization.compare(0, prefixo.size(), prefixo) != 0) return std::nullopt;

@@ -25,6 +25,9 @@ void revogarSessoesNaOrg(Banco &b, const std::string &usuarioId, const std::stri
 // The first organisation the user joined, if any.
 std::optional<std::string> orgInicial(Banco &b, const std::string &usuarioId);
 
+// Drops expired refresh and reset tokens and sessions that can no longer be used.
+void limparExpirados(Servico &s);
+
 // Nothing when the header holds no valid token of a live session.
 std::optional<Chamador> autenticar(Servico &s, const std::string &authorization);
 
