@@ -11,7 +11,7 @@ enum class CustoSenha { MINIMO, INTERATIVO, MODERADO };
 struct Configuracao {
   std::string dados;
   std::string endereco = "127.0.0.1";
-  int porta = 8787;
+  int porta = 7431;
   std::string certificado, chave;
   std::vector<std::string> origens = {"lavrinox://localhost", "http://127.0.0.1:*",
                                       "http://localhost:*"};
