@@ -1,4 +1,4 @@
-import { area, destination, point, polygon } from "@turf/turf";
+import { area, destination, point, polygon, simplify } from "@turf/turf";
 import { it } from "vitest";
 import { rasterIdw } from "../../web/zonas/idw";
 import { anguloGrade, gerarGrade } from "../../web/zonas/grade";
@@ -11,7 +11,7 @@ function contorno(n: number, ha: number) {
   const centro = point([-47.3, -23.5]);
   const anel = Array.from({ length: n }, (_, i) => {
     const t = (360 * i) / n;
-    return destination(centro, raio * (1 + 0.04 * Math.sin((t * Math.PI) / 18)) * (i % 2 ? 1 : 1.0005), t - 180).geometry.coordinates;
+    return destination(centro, raio * (1 + 0.04 * Math.sin((t * Math.PI) / 18)) * (i % 2 ? 1 : 1.003), t - 180).geometry.coordinates;
   });
   anel.push(anel[0]);
   return polygon([anel]);
@@ -35,6 +35,8 @@ it("IDW de 500 pontos e gerarGrade de 3.000 células", () => {
   console.log("gerarGrade:");
   for (const [vertices, ha] of [[500, 750], [2000, 3000]] as const) {
     const c = contorno(vertices, ha);
+    const restantes = simplify(c, { tolerance: 0.00003, highQuality: true }).geometry.coordinates[0].length - 1;
+    console.log(`  ${vertices} vértices (${restantes} depois da simplificação)`);
     medir(`${vertices} vértices: anguloGrade`, () => anguloGrade(c), 1);
     const { resultado } = medir(`${vertices} vértices, ${ha} ha em células de 1 ha: gerarGrade`, () => gerarGrade(c, 1), 1);
     console.log(`  ${resultado.length} células; área do contorno ${(area(c) / 10000).toFixed(0)} ha`);

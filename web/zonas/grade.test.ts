@@ -80,7 +80,7 @@ describe("gerarGrade", () => {
   });
 
   it("faixa de borda menor que meia célula é fundida; nenhuma célula fica pequena demais sem motivo", () => {
-    // 250 m × 100 m with 1 ha cells: 2 whole cells plus a 50 m strip (half a cell is 5000 m²: the strip is exactly that or less).
+    // 240 m × 100 m with 1 ha cells: two whole cells and a 40 m strip, below half a cell (5000 m²).
     const celulas = gerarGrade(retanguloGirado(0, 240, 100), 1);
     expect(celulas).toHaveLength(2);
     const areas = celulas.map((c) => area(c)).sort((a, b) => a - b);
@@ -92,35 +92,48 @@ describe("gerarGrade", () => {
     expect(gerarGrade(polygon([[[-47, -23.5], [-47.000001, -23.5], [-47.000001, -23.500001], [-47, -23.5]]]), 1)).toEqual([]);
   });
 
-  it("propriedade: em contornos aleatórios, as células somam a área do contorno, não se sobrepõem e têm arestas idênticas", () => {
+  /** Cells sum to the outline's area, do not overlap, and nearly equal vertices are identical. */
+  function conferirGrade(contorno: Feature<Polygon>, ha: number, rotulo: string): CelulaGrade[] {
+    const celulas = gerarGrade(contorno, ha);
+    expect(celulas.length, rotulo).toBeGreaterThan(3);
+    const total = celulas.reduce((t, c) => t + area(c), 0);
+    expect(Math.abs(total - area(contorno)) / area(contorno), rotulo).toBeLessThan(0.003);
+    const caixas = celulas.map((c) => bbox(c));
+    for (let i = 0; i < celulas.length; i++)
+      for (let j = i + 1; j < celulas.length; j++) {
+        const [a, b] = [caixas[i], caixas[j]];
+        if (a[2] < b[0] || b[2] < a[0] || a[3] < b[1] || b[3] < a[1]) continue;
+        const comum = intersect(featureCollection([celulas[i], celulas[j]]));
+        // Rotating back is not affine: a shared edge may bow by a fraction of a millimetre.
+        expect(comum ? area(comum) : 0, `${rotulo}, células ${i} e ${j}`).toBeLessThan(ha * 10000 * 1e-5);
+      }
+    const vistos = new Map<string, number[]>();
+    for (const c of celulas)
+      for (const v of vertices(c)) {
+        const chave = `${v[0].toFixed(7)},${v[1].toFixed(7)}`;
+        const outro = vistos.get(chave);
+        if (outro) expect(outro, rotulo).toEqual(v);
+        else vistos.set(chave, v);
+      }
+    return celulas;
+  }
+
+  it("propriedade: contornos aleatórios", () => {
     const sortear = sorteador(20251215);
-    for (let caso = 0; caso < 6; caso++) {
-      const contorno = contornoAleatorio(sortear);
-      const ha = 1 + Math.floor(sortear() * 4);
-      const celulas = gerarGrade(contorno, ha);
-      expect(celulas.length, `caso ${caso}`).toBeGreaterThan(3);
-      const total = celulas.reduce((t, c) => t + area(c), 0);
-      expect(Math.abs(total - area(contorno)) / area(contorno), `caso ${caso}`).toBeLessThan(0.003);
-      const caixas = celulas.map((c) => bbox(c));
-      for (let i = 0; i < celulas.length; i++)
-        for (let j = i + 1; j < celulas.length; j++) {
-          const [a, b] = [caixas[i], caixas[j]];
-          if (a[2] < b[0] || b[2] < a[0] || a[3] < b[1] || b[3] < a[1]) continue;
-          const comum = intersect(featureCollection([celulas[i], celulas[j]]));
-          // Rotating back is not affine: a shared edge may bow by a fraction of a millimetre.
-          expect(comum ? area(comum) : 0, `caso ${caso}, células ${i} e ${j}`).toBeLessThan(ha * 10000 * 1e-5);
-        }
-      // Vertices that nearly coincide across cells are the very same numbers.
-      const vistos = new Map<string, number[]>();
-      for (const c of celulas)
-        for (const v of vertices(c)) {
-          const chave = `${v[0].toFixed(7)},${v[1].toFixed(7)}`;
-          const outro = vistos.get(chave);
-          if (outro) expect(outro, `caso ${caso}`).toEqual(v);
-          else vistos.set(chave, v);
-        }
-    }
+    for (let caso = 0; caso < 6; caso++) conferirGrade(contornoAleatorio(sortear), 1 + Math.floor(sortear() * 4), `caso ${caso}`);
   });
+
+  it("contorno em U com furo: células cortadas em partes, furo respeitado", () => {
+    const m = (dx: number, dy: number) => [-47 + dx / 102000, -23.5 + dy / 110800];
+    const u = polygon([
+      [m(0, 0), m(600, 0), m(600, 800), m(350, 800), m(350, 100), m(250, 100), m(250, 800), m(0, 800), m(0, 0)],
+      [m(40, 20), m(80, 20), m(80, 600), m(40, 600), m(40, 20)],
+    ]);
+    // 400 m cells: the upper left cell holds the left arm and a piece of the right one.
+    const celulas = conferirGrade(u, 16, "U");
+    expect(celulas.some((c) => c.geometry.type === "MultiPolygon")).toBe(true);
+  });
+
 });
 
 describe("fundirCelulasPequenas", () => {

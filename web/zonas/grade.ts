@@ -3,6 +3,7 @@ import {
   bbox,
   bearing,
   booleanIntersects,
+  bboxClip,
   centroid,
   cleanCoords,
   convex,
@@ -19,6 +20,7 @@ import {
   unkinkPolygon,
 } from "@turf/turf";
 import type { Feature, MultiPolygon, Polygon } from "geojson";
+import { pontoNaZona } from "../geo/ponto";
 
 export type CelulaGrade = Feature<Polygon | MultiPolygon>;
 
@@ -87,6 +89,8 @@ function uniaoSimples(a: CelulaGrade, b: CelulaGrade): CelulaGrade | null {
 export function fundirCelulasPequenas(celulas: CelulaGrade[], ha: number): CelulaGrade[] {
   const trabalho = celulas.slice();
   const areas = trabalho.map((c) => area(c));
+  // Boxes only skip pairs that cannot touch; the Turf test decides the rest.
+  const caixas = trabalho.map((c) => bbox(c));
   const deLado: CelulaGrade[] = [];
   const limite = ha * 10000 * 0.5;
   for (let passos = 0; passos <= 4 * trabalho.length + 60; passos++) {
@@ -95,11 +99,14 @@ export function fundirCelulasPequenas(celulas: CelulaGrade[], ha: number): Celul
       if (areas[i] < limite && (menor < 0 || areas[i] < areas[menor])) menor = i;
     if (menor < 0) break;
     const pequena = trabalho[menor];
+    const cp = caixas[menor];
     let vencedor = -1;
     let melhorPontos = -1;
     let melhorUniao: CelulaGrade | null = null;
     for (let i = 0; i < trabalho.length; i++) {
       if (i === menor) continue;
+      const ci = caixas[i];
+      if (ci[0] > cp[2] || ci[2] < cp[0] || ci[1] > cp[3] || ci[3] < cp[1]) continue;
       let toca = false;
       try {
         toca = booleanIntersects(pequena, trabalho[i]);
@@ -119,11 +126,91 @@ export function fundirCelulasPequenas(celulas: CelulaGrade[], ha: number): Celul
     if (vencedor >= 0 && melhorUniao) {
       trabalho[vencedor] = melhorUniao;
       areas[vencedor] = area(melhorUniao);
+      caixas[vencedor] = bbox(melhorUniao);
     } else deLado.push(pequena);
     trabalho.splice(menor, 1);
     areas.splice(menor, 1);
+    caixas.splice(menor, 1);
   }
   return [...trabalho, ...deLado];
+}
+
+type Segmento = [number, number, number, number];
+
+function segmentosDe(f: CelulaGrade): Segmento[] {
+  const poligonos = f.geometry.type === "Polygon" ? [f.geometry.coordinates] : f.geometry.coordinates;
+  const segs: Segmento[] = [];
+  for (const aneis of poligonos)
+    for (const anel of aneis)
+      for (let i = 0; i + 1 < anel.length; i++) segs.push([anel[i][0], anel[i][1], anel[i + 1][0], anel[i + 1][1]]);
+  return segs;
+}
+
+const lado = (ax: number, ay: number, bx: number, by: number, px: number, py: number) =>
+  Math.sign((bx - ax) * (py - ay) - (by - ay) * (px - ax));
+
+function cruza(s: Segmento, ax: number, ay: number, bx: number, by: number): boolean {
+  const d1 = lado(ax, ay, bx, by, s[0], s[1]);
+  const d2 = lado(ax, ay, bx, by, s[2], s[3]);
+  const d3 = lado(s[0], s[1], s[2], s[3], ax, ay);
+  const d4 = lado(s[0], s[1], s[2], s[3], bx, by);
+  // Collinear or touching cases count as crossing: the slow path then decides.
+  return d1 * d2 <= 0 && d3 * d4 <= 0;
+}
+
+/** True when the rectangle lies strictly inside the outline (its clip is the rectangle itself). */
+function retanguloDentro(x: number, y: number, x2: number, y2: number, segs: Segmento[], contorno: CelulaGrade): boolean {
+  for (const s of segs) {
+    if (Math.max(s[0], s[2]) < x || Math.min(s[0], s[2]) > x2 || Math.max(s[1], s[3]) < y || Math.min(s[1], s[3]) > y2) continue;
+    if (s[0] >= x && s[0] <= x2 && s[1] >= y && s[1] <= y2) return false;
+    if (cruza(s, x, y, x2, y) || cruza(s, x2, y, x2, y2) || cruza(s, x2, y2, x, y2) || cruza(s, x, y2, x, y)) return false;
+  }
+  return pontoNaZona([x, y], contorno.geometry);
+}
+
+/**
+ * The outline cut to a box a little larger than the cell: the same region inside the cell, far
+ * fewer vertices. The clipping seams lie on the larger box, outside the cell. Null when nothing is left.
+ */
+function recorteLocal(contorno: CelulaGrade, x: number, y: number, x2: number, y2: number): CelulaGrade | null {
+  const mx = (x2 - x) * 0.1;
+  const my = (y2 - y) * 0.1;
+  const recorte = bboxClip(contorno, [x - mx, y - my, x2 + mx, y2 + my]).geometry;
+  const poligonos = ((recorte.type === "Polygon" ? [recorte.coordinates] : recorte.coordinates) as number[][][][])
+    .filter((aneis) => aneis.length > 0 && aneis[0].length >= 4)
+    .map((aneis) => aneis.filter((a) => a.length >= 4));
+  if (poligonos.length === 0) return null;
+  return { type: "Feature", properties: {}, geometry: { type: "MultiPolygon", coordinates: poligonos } };
+}
+
+/**
+ * Vertices closer than a few micrometres become the very same numbers, so that neighbouring cells
+ * clipped against different pieces of the outline share bit-identical edges.
+ */
+function unificarVertices(celulas: CelulaGrade[]): CelulaGrade[] {
+  const TOL = 1e-10;
+  const baldes = new Map<string, number[][]>();
+  const unico = (p: number[]): number[] => {
+    const bx = Math.round(p[0] / (TOL * 10));
+    const by = Math.round(p[1] / (TOL * 10));
+    for (let dx = -1; dx <= 1; dx++)
+      for (let dy = -1; dy <= 1; dy++)
+        for (const q of baldes.get(`${bx + dx},${by + dy}`) ?? [])
+          if (Math.abs(q[0] - p[0]) <= TOL && Math.abs(q[1] - p[1]) <= TOL) return q;
+    const chave = `${bx},${by}`;
+    const lista = baldes.get(chave);
+    if (lista) lista.push(p);
+    else baldes.set(chave, [p]);
+    return p;
+  };
+  return celulas.map((c) => {
+    const g = c.geometry;
+    const coords =
+      g.type === "Polygon"
+        ? { type: "Polygon" as const, coordinates: g.coordinates.map((a) => a.map((p) => unico(p).slice())) }
+        : { type: "MultiPolygon" as const, coordinates: g.coordinates.map((aneis) => aneis.map((a) => a.map((p) => unico(p).slice()))) };
+    return { ...c, geometry: coords };
+  });
 }
 
 function simplesOuPartes(celula: CelulaGrade): CelulaGrade[] {
@@ -155,18 +242,24 @@ export function gerarGrade(contorno: CelulaGrade, ha: number): CelulaGrade[] {
   const passoLat = lado / METROS_POR_GRAU;
   const passoLon = lado / (METROS_POR_GRAU * Math.cos(latMedia));
 
+  const segmentos = segmentosDe(girado);
   const celulas: CelulaGrade[] = [];
   for (let x = oeste; x < leste; x += passoLon)
     for (let y = sul; y < norte; y += passoLat) {
       const x2 = x + passoLon;
       const y2 = y + passoLat;
       const retangulo = polygon([[[x, y], [x2, y], [x2, y2], [x, y2], [x, y]]]);
-      const corte = intersect(featureCollection([retangulo, girado]));
+      // A cell well inside the outline is its own clip; only border cells need the polygon intersection.
+      let corte: Feature | null = retangulo;
+      if (!retanguloDentro(x, y, x2, y2, segmentos, girado)) {
+        const local = recorteLocal(girado, x, y, x2, y2);
+        corte = local && intersect(featureCollection([retangulo, local]));
+      }
       if (ehArea(corte) && area(corte) > MENOR_AREA_M2) celulas.push(corte);
     }
 
   const saida: CelulaGrade[] = [];
-  for (const celula of fundirCelulasPequenas(celulas, ha)) {
+  for (const celula of fundirCelulasPequenas(unificarVertices(celulas), ha)) {
     let volta = transformRotate(celula, angulo, { pivot: pivo });
     try {
       volta = cleanCoords(volta);
