@@ -14,6 +14,10 @@ function primeiroNaoVazio(props: Record<string, unknown>, chaves: string[]): str
   return undefined;
 }
 
+const ehPosicao = (p: unknown) => Array.isArray(p) && typeof p[0] === "number" && typeof p[1] === "number";
+const ehAneis = (aneis: unknown) =>
+  Array.isArray(aneis) && aneis.every((anel) => Array.isArray(anel) && anel.every(ehPosicao));
+
 /** Closes an open line; null when the ring is too short. */
 function fecharLinha(linha: unknown): Anel | null {
   if (!Array.isArray(linha) || !linha.every(ehPosicao)) return null;
@@ -25,10 +29,6 @@ function fecharLinha(linha: unknown): Anel | null {
   }
   return anel.length >= 4 ? anel : null;
 }
-
-const ehPosicao = (p: unknown) => Array.isArray(p) && typeof p[0] === "number" && typeof p[1] === "number";
-const ehAneis = (aneis: unknown) =>
-  Array.isArray(aneis) && aneis.every((anel) => Array.isArray(anel) && anel.every(ehPosicao));
 
 function geometriaDeArea(g: GeometriaGeoJson | null): GeometriaZona | null {
   if (!g) return null;

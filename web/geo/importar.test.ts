@@ -1,5 +1,5 @@
 import { JSDOM } from "jsdom";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { extrairZonas } from "./extrair";
 import { importarZonasGeoJson, importarZonasKml, importarZonasShapefile } from "./importar";
 import { converterComGdal, exigirGdal, lerBytes, pastaTemporaria } from "./teste/gdal";
@@ -175,9 +175,10 @@ describe("importação de arquivos feitos pelo GDAL", () => {
   );
   let pasta: ReturnType<typeof pastaTemporaria>;
   beforeAll(() => {
-    exigirGdal();
     pasta = pastaTemporaria();
   });
+  // Every test that needs GDAL fails (never skips) when its tools are missing.
+  beforeEach(exigirGdal);
   afterAll(() => pasta?.limpar());
 
   const shapefile = (base: string, comPrj = true) => ({
@@ -240,11 +241,13 @@ describe("importação de arquivos feitos pelo GDAL", () => {
   describe("arquivos danificados", () => {
     const ERRO_SHP = "O arquivo .shp está danificado ou não é um shapefile.";
     const ERRO_DBF = "O arquivo .dbf está danificado ou não é uma tabela dBASE.";
-    let bom: { shp: Uint8Array; dbf: Uint8Array };
-    beforeAll(() => {
-      const base = converterComGdal(pasta.dir, origem, "bom.shp", ["-f", "ESRI Shapefile"]).slice(0, -4);
-      bom = shapefile(base, false);
-    });
+    let cache: { shp: Uint8Array; dbf: Uint8Array } | undefined;
+    // Made by GDAL inside the first test that needs it, so a missing GDAL fails that test.
+    const bom = () =>
+      (cache ??= shapefile(converterComGdal(pasta.dir, origem, "bom.shp", ["-f", "ESRI Shapefile"]).slice(0, -4), false) as {
+        shp: Uint8Array;
+        dbf: Uint8Array;
+      });
     const comByte = (b: Uint8Array, pos: number, valor: number) => {
       const c = b.slice();
       c[pos] = valor;
@@ -253,30 +256,30 @@ describe("importação de arquivos feitos pelo GDAL", () => {
     const zipFalso = new Uint8Array([0x50, 0x4b, 0x03, 0x04, ...new Array(200).fill(7)]);
 
     it.each<[string, () => { shp: Uint8Array; dbf?: Uint8Array }, string]>([
-      ["sem .dbf", () => ({ shp: bom.shp }), "Shapefile incompleto: selecione também o arquivo .dbf (e o .prj, se houver) junto com o .shp."],
-      ["zip no lugar do .shp", () => ({ shp: zipFalso, dbf: bom.dbf }), ERRO_SHP],
-      [".shp truncado", () => ({ shp: bom.shp.slice(0, bom.shp.length - 30), dbf: bom.dbf }), ERRO_SHP],
-      [".shp só com metade do cabeçalho", () => ({ shp: bom.shp.slice(0, 60), dbf: bom.dbf }), ERRO_SHP],
+      ["sem .dbf", () => ({ shp: bom().shp }), "Shapefile incompleto: selecione também o arquivo .dbf (e o .prj, se houver) junto com o .shp."],
+      ["zip no lugar do .shp", () => ({ shp: zipFalso, dbf: bom().dbf }), ERRO_SHP],
+      [".shp truncado", () => ({ shp: bom().shp.slice(0, bom().shp.length - 30), dbf: bom().dbf }), ERRO_SHP],
+      [".shp só com metade do cabeçalho", () => ({ shp: bom().shp.slice(0, 60), dbf: bom().dbf }), ERRO_SHP],
       ["registro com tamanho negativo", () => {
-        const shp = bom.shp.slice();
+        const shp = bom().shp.slice();
         new DataView(shp.buffer).setInt32(104, -4);
-        return { shp, dbf: bom.dbf };
+        return { shp, dbf: bom().dbf };
       }, ERRO_SHP],
       ["tipo de forma desconhecido", () => {
-        const shp = bom.shp.slice();
+        const shp = bom().shp.slice();
         new DataView(shp.buffer).setInt32(32, 31, true);
-        return { shp, dbf: bom.dbf };
+        return { shp, dbf: bom().dbf };
       }, "O arquivo .shp tem um tipo de geometria não suportado (código 31)."],
-      [".dbf com cabeçalho ruim", () => ({ shp: bom.shp, dbf: comByte(bom.dbf, 8, 0xff) }), ERRO_DBF],
-      [".dbf truncado", () => ({ shp: bom.shp, dbf: bom.dbf.slice(0, bom.dbf.length - 40) }), ERRO_DBF],
-      [".dbf vazio", () => ({ shp: bom.shp, dbf: new Uint8Array(0) }), ERRO_DBF],
-      ["zip no lugar do .dbf", () => ({ shp: bom.shp, dbf: zipFalso }), ERRO_DBF],
+      [".dbf com cabeçalho ruim", () => ({ shp: bom().shp, dbf: comByte(bom().dbf, 8, 0xff) }), ERRO_DBF],
+      [".dbf truncado", () => ({ shp: bom().shp, dbf: bom().dbf.slice(0, bom().dbf.length - 40) }), ERRO_DBF],
+      [".dbf vazio", () => ({ shp: bom().shp, dbf: new Uint8Array(0) }), ERRO_DBF],
+      ["zip no lugar do .dbf", () => ({ shp: bom().shp, dbf: zipFalso }), ERRO_DBF],
     ])("%s", (_n, arquivos, mensagem) => {
       expect(() => importarZonasShapefile(arquivos())).toThrowError(new Error(mensagem));
     });
 
     it("o shapefile bom lê (controle dos casos acima)", () => {
-      expect(importarZonasShapefile(bom).zonas).toHaveLength(2);
+      expect(importarZonasShapefile(bom()).zonas).toHaveLength(2);
     });
   });
 });

@@ -1,12 +1,11 @@
 import { JSDOM } from "jsdom";
-import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { PALETA_DOSE_PADRAO } from "./cores";
 import { corKml, escaparXml, kmlMapasDose, kmlZonas, leitorDoseCampo } from "./kml";
 import { exportarKmzDoses } from "./kmz";
 import {
   exigirGdal,
-  extrairZip,
+  dentroDoZip,
   gravar,
   lerComGdal,
   listarZip,
@@ -154,9 +153,10 @@ describe("kmlMapasDose", () => {
 describe("arquivos lidos pelo GDAL", () => {
   let pasta: ReturnType<typeof pastaTemporaria>;
   beforeAll(() => {
-    exigirGdal();
     pasta = pastaTemporaria();
   });
+  // Every test that needs GDAL fails (never skips) when its tools are missing.
+  beforeEach(exigirGdal);
   afterAll(() => pasta?.limpar());
 
   it("KML de zonas com pontos: nomes, geometrias e WGS84", () => {
@@ -174,9 +174,7 @@ describe("arquivos lidos pelo GDAL", () => {
     expect(arquivo.nomeArquivo).toBe("talhao_sul_2_mapas.kmz");
     const kmz = gravar(pasta.dir, arquivo.nomeArquivo, arquivo.bytes);
     expect(listarZip(kmz)).toEqual(["doc.kml"]);
-    const destino = join(pasta.dir, "kmz");
-    extrairZip(kmz, destino);
-    for (const fonte of [kmz, join(destino, "doc.kml")]) {
+    for (const fonte of [kmz, dentroDoZip(kmz, "doc.kml")]) {
       expect(resumoGdal(fonte)).toMatch(/ID\["EPSG",4326\]/);
       const cal = lerComGdal(fonte, CALCARIO);
       expect(cal.map((f) => [f.properties.Name, f.properties.insumo, f.properties.dose, f.properties.description])).toEqual([

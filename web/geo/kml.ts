@@ -2,7 +2,8 @@ import { corDaClasse, criarClassesCor, PALETA_DOSE_PADRAO } from "./cores";
 import { lerNumero } from "./numero";
 import type { Anel, CamadaDose, Cor, GeometriaZona, Zona } from "./tipos";
 
-const SERVIDOR_ICONES: string = import.meta.env?.LAVRINOX_SERVIDOR_ICONES_KML ?? "https://maps.google.com";
+// Server of the public KML icon set; a build setting.
+const SERVIDOR_ICONES: string = (import.meta.env.LAVRINOX_SERVIDOR_ICONES_KML as string | undefined) || "https://maps.google.com";
 const ICONE_PONTO = `${SERVIDOR_ICONES}/mapfiles/kml/shapes/placemark_circle.png`;
 
 // Characters that XML 1.0 does not allow, even escaped.

@@ -1,14 +1,13 @@
-import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import JSZip from "jszip";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { exportarShapefileAmostragem, exportarShapefilesDoses, nomeCampoDbf } from "./exportarShapefile";
 import { importarZonasShapefile } from "./importar";
 import { leitorDoseCampo } from "./kml";
 import { PRJ_WGS84, shapefilePoligonos, shapefilePontos, textoDose } from "./shapefile";
 import {
   exigirGdal,
-  extrairZip,
+  dentroDoZip,
   gravar,
-  lerBytes,
   lerComGdal,
   listarZip,
   mesmaGeometria,
@@ -160,16 +159,16 @@ describe("bytes do conjunto de pontos", () => {
 describe("arquivos ZIP lidos pelo GDAL", () => {
   let pasta: ReturnType<typeof pastaTemporaria>;
   beforeAll(() => {
-    exigirGdal();
     pasta = pastaTemporaria();
   });
+  // Every test that needs GDAL fails (never skips) when its tools are missing.
+  beforeEach(exigirGdal);
   afterAll(() => pasta?.limpar());
 
-  function abrir(nome: string, bytes: Uint8Array): string {
+  /** Path of an entry of the archive, as GDAL reads it straight from the ZIP. */
+  function abrir(nome: string, bytes: Uint8Array): (entrada: string) => string {
     const zip = gravar(pasta.dir, nome, bytes);
-    const destino = join(pasta.dir, nome.replace(/\.zip$/, ""));
-    extrairZip(zip, destino);
-    return destino;
+    return (entrada) => dentroDoZip(zip, entrada);
   }
 
   it("doses: uma pasta por camada, geometrias, doses e WGS84 como gravados", async () => {
@@ -191,8 +190,8 @@ describe("arquivos ZIP lidos pelo GDAL", () => {
       "talhao_1_gesso/", "talhao_1_gesso/talhao_1_gesso.shp", "talhao_1_gesso/talhao_1_gesso.shx",
       "talhao_1_gesso/talhao_1_gesso.dbf", "talhao_1_gesso/talhao_1_gesso.prj",
     ]);
-    const dir = abrir("doses.zip", arquivo.bytes);
-    const shp = join(dir, c, `${c}.shp`);
+    const entrada = abrir("doses.zip", arquivo.bytes);
+    const shp = entrada(`${c}/${c}.shp`);
     const resumo = resumoGdal(shp);
     expect(resumo).toMatch(/Geometry: Polygon/);
     expect(resumo).toMatch(/Feature Count: 3/);
@@ -202,7 +201,7 @@ describe("arquivos ZIP lidos pelo GDAL", () => {
     const lidas = lerComGdal(shp);
     expect(lidas.map((f) => f.properties.Calcario__)).toEqual([2.5, 0, 1.75]);
     lidas.forEach((f, i) => expect(mesmaGeometria(poligonosDe(f.geometry), poligonosDe(zonas[i].geometry))).toBe(true));
-    expect(lerComGdal(join(dir, "talhao_1_gesso", "talhao_1_gesso.shp")).map((f) => f.properties.Gesso)).toEqual([0, 0, 900]);
+    expect(lerComGdal(entrada("talhao_1_gesso/talhao_1_gesso.shp")).map((f) => f.properties.Gesso)).toEqual([0, 0, 900]);
   });
 
   it("zona sem anéis utilizáveis fica de fora com aviso, e o resto continua correto", async () => {
@@ -219,8 +218,7 @@ describe("arquivos ZIP lidos pelo GDAL", () => {
       ["zona_sem_aneis", 'Zona "Com NaN" deixada de fora do arquivo: o contorno não tem anéis utilizáveis.'],
       ["zona_sem_aneis", 'Zona "curta" deixada de fora do arquivo: o contorno não tem anéis utilizáveis.'],
     ]);
-    const dir = abrir("ruins.zip", arquivo.bytes);
-    const shp = join(dir, "talhao_calcario_t_ha", "talhao_calcario_t_ha.shp");
+    const shp = abrir("ruins.zip", arquivo.bytes)("talhao_calcario_t_ha/talhao_calcario_t_ha.shp");
     expect(resumoGdal(shp)).toMatch(/Extent: \(-47\.000000, -23\.500000\) - \(-46\.990000, -23\.490000\)/);
     const lidas = lerComGdal(shp);
     expect(lidas.map((f) => f.properties.Calcario__)).toEqual([2.5]);
@@ -244,8 +242,8 @@ describe("arquivos ZIP lidos pelo GDAL", () => {
     expect(arquivo.avisos?.map((a) => a.mensagem)).toEqual(['Ponto "ruim" deixado de fora do arquivo: coordenadas inválidas.']);
     const b = "talhao_norte_amostragem";
     expect(listarZip(gravar(pasta.dir, `${b}.zip`, arquivo.bytes))).toEqual([`${b}.shp`, `${b}.shx`, `${b}.dbf`, `${b}.prj`]);
-    const dir = abrir("amostragem.zip", arquivo.bytes);
-    const shp = join(dir, `${b}.shp`);
+    const entrada = abrir("amostragem.zip", arquivo.bytes);
+    const shp = entrada(`${b}.shp`);
     const resumo = resumoGdal(shp);
     expect(resumo).toMatch(/Geometry: Point/);
     expect(resumo).toMatch(/GEOGCRS\["WGS 84"/);
@@ -256,11 +254,9 @@ describe("arquivos ZIP lidos pelo GDAL", () => {
       ["Á1", [-47.123456789, -23.5]],
       ["2", [-47.1, -23.4]],
     ]);
-    const nossa = importarZonasShapefile({
-      shp: lerBytes(shp),
-      dbf: lerBytes(join(dir, `${b}.dbf`)),
-      prj: new TextDecoder().decode(lerBytes(join(dir, `${b}.prj`))),
-    });
+    const pacote = await JSZip.loadAsync(arquivo.bytes);
+    const ler = (nome: string) => pacote.file(nome)!.async("uint8array");
+    const nossa = importarZonasShapefile({ shp: await ler(`${b}.shp`), dbf: await ler(`${b}.dbf`), prj: await pacote.file(`${b}.prj`)!.async("string") });
     expect(nossa.featureCollection.features.map((f) => f.properties?.ID)).toEqual(["Á1", "2"]);
   });
 

@@ -56,13 +56,28 @@ export function lerBytes(caminho: string): Uint8Array {
   return new Uint8Array(readFileSync(caminho));
 }
 
+/** Entry names of a ZIP archive, read from its central directory (independent of the writer's library). */
 export function listarZip(caminho: string): string[] {
-  return executar("unzip", ["-Z1", caminho]).split("\n").filter((l) => l !== "");
+  const b = readFileSync(caminho);
+  let fim = b.length - 22;
+  while (fim >= 0 && b.readUInt32LE(fim) !== 0x06054b50) fim--;
+  if (fim < 0) throw new Error("ZIP sem diretório central");
+  const total = b.readUInt16LE(fim + 10);
+  let pos = b.readUInt32LE(fim + 16);
+  const nomes: string[] = [];
+  for (let i = 0; i < total; i++) {
+    if (b.readUInt32LE(pos) !== 0x02014b50) throw new Error("entrada do diretório central inválida");
+    const tamNome = b.readUInt16LE(pos + 28);
+    const tamExtra = b.readUInt16LE(pos + 30);
+    const tamComentario = b.readUInt16LE(pos + 32);
+    nomes.push(b.toString("latin1", pos + 46, pos + 46 + tamNome));
+    pos += 46 + tamNome + tamExtra + tamComentario;
+  }
+  return nomes;
 }
 
-export function extrairZip(caminho: string, destino: string): void {
-  executar("unzip", ["-q", "-o", caminho, "-d", destino]);
-}
+/** GDAL's path to an entry inside a ZIP, read by GDAL's own ZIP reader. */
+export const dentroDoZip = (zip: string, entrada: string) => `/vsizip/${zip}/${entrada}`;
 
 type Anel2 = number[][];
 
