@@ -63,6 +63,21 @@ test("reads a report PDF in the page through the program's own module worker", a
   expect(errosPagina).toEqual([]);
 });
 
+test("reads reports one right after another and side by side in the same worker", async () => {
+  const bytes = Array.from(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] }));
+  const ids = await pagina.evaluate(async (b) => {
+    const idsDe = (r: unknown) =>
+      (r as { laudo?: { amostras: { numeroSafrar: string }[] }; erro?: { mensagem: string } }).laudo?.amostras.map(
+        (a) => a.numeroSafrar,
+      ) ?? (r as { erro: { mensagem: string } }).erro.mensagem;
+    const seguidos = [];
+    for (let i = 0; i < 3; i++) seguidos.push(idsDe(await window.lerLaudoDeBytes(b)));
+    const juntos = (await Promise.all([1, 2, 3].map(() => window.lerLaudoDeBytes(b)))).map(idsDe);
+    return [...seguidos, ...juntos];
+  }, bytes);
+  expect(ids).toEqual(Array(6).fill(["1234/2024", "1235/2024", "1236/2024"]));
+});
+
 test("ends a password-protected or non-PDF file with a pt-BR message", async () => {
   expect(await ler(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO], senha: "segredo" }))).toEqual({
     erro: {

@@ -33,13 +33,25 @@ function mensagemDoErro(erro: unknown): string {
   return "Não foi possível ler o PDF. O arquivo pode estar danificado.";
 }
 
+// Documents are read one at a time: the library keeps one connection per worker port, and a
+// document opened while the previous one is still being closed fails.
+let fila: Promise<unknown> = Promise.resolve();
+
 /** Extracts every page's text with positions, grouped into rows. */
-export async function extrairLinhasPdf(conteudo: ArrayBuffer | ArrayBufferView): Promise<TextoPdf> {
+export function extrairLinhasPdf(conteudo: ArrayBuffer | ArrayBufferView): Promise<TextoPdf> {
+  const bytes = copiaDosBytes(conteudo);
+  const vez = fila.then(() => extrair(bytes));
+  fila = vez.catch(() => {});
+  return vez;
+}
+
+async function extrair(bytes: Uint8Array): Promise<TextoPdf> {
   if (typeof Worker === "function") configurarLeitorPdf();
-  const tarefa = getDocument({ data: copiaDosBytes(conteudo), isEvalSupported: false, verbosity: 0 });
   // A worker that failed to start would leave the library waiting forever.
   const semTravar = <T>(passo: Promise<T>): Promise<T> => (falha ? Promise.race([passo, falha]) : passo);
+  let tarefa: ReturnType<typeof getDocument> | undefined;
   try {
+    tarefa = getDocument({ data: bytes, isEvalSupported: false, verbosity: 0 });
     const documento = await semTravar(tarefa.promise);
     const paginas: PaginaTexto[] = [];
     for (let numero = 1; numero <= documento.numPages; numero++) {
@@ -57,6 +69,6 @@ export async function extrairLinhasPdf(conteudo: ArrayBuffer | ArrayBufferView):
   } catch (erro) {
     throw erro instanceof ErroLeituraPdf ? erro : new ErroLeituraPdf(mensagemDoErro(erro), { cause: erro });
   } finally {
-    tarefa.destroy().catch(() => {});
+    if (tarefa) await semTravar(tarefa.destroy()).catch(() => {});
   }
 }
