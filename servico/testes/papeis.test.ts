@@ -166,6 +166,20 @@ describe("member rules", () => {
     await o.dono.api.org.setTecnico.mutate({ userId: operador, tecnicoUserId: null });
     m = (await o.dono.api.org.members.query()).find((x: any) => x.userId === operador);
     expect(m.tecnicoUserId).toBeNull();
+    // A collector promoted to AGRONOMO no longer has a technician, also after stepping back down.
+    await o.dono.api.org.setTecnico.mutate({ userId: operador, tecnicoUserId: o.ids.AGRONOMO });
+    await o.dono.api.org.updateMemberRole.mutate({ userId: operador, role: "AGRONOMO" });
+    m = (await o.dono.api.org.members.query()).find((x: any) => x.userId === operador);
+    expect(m).toMatchObject({ role: "AGRONOMO", tecnicoUserId: null });
+    await o.dono.api.org.updateMemberRole.mutate({ userId: operador, role: "OPERADOR" });
+    m = (await o.dono.api.org.members.query()).find((x: any) => x.userId === operador);
+    expect(m.tecnicoUserId).toBeNull();
+    // Its collectors keep the link when the technician is the one promoted.
+    const tecnico = await o.novoMembro("AGRONOMO");
+    await o.dono.api.org.setTecnico.mutate({ userId: operador, tecnicoUserId: tecnico });
+    await o.dono.api.org.updateMemberRole.mutate({ userId: tecnico, role: "ADMIN" });
+    m = (await o.dono.api.org.members.query()).find((x: any) => x.userId === operador);
+    expect(m.tecnicoUserId).toBe(tecnico);
     await expect(o.dono.api.org.carteiraSet.mutate({ userId: o.ids.ADMIN, producerIds: [] }))
       .rejects.toMatchObject({ data: { code: "BAD_REQUEST" } });
   });

@@ -42,8 +42,9 @@ describe("admin-plataforma", () => {
 describe("platform procedures", () => {
   it("are refused to everyone else, including organisation owners", async () => {
     const c = await registrar(s.url);
-    for (const p of [c.api.platform.metricas.query(), c.api.platform.usuarios.query(), c.api.platform.organizacoes.query()])
-      expect(codigo(await falha(p))).toBe("FORBIDDEN");
+    // One call at a time: a rejection nobody awaits yet would go unhandled.
+    for (const chamar of [() => c.api.platform.metricas.query(), () => c.api.platform.usuarios.query(), () => c.api.platform.organizacoes.query()])
+      expect(codigo(await falha(chamar()))).toBe("FORBIDDEN");
   });
 
   it("count users, organisations, producers and signed analyses", async () => {
@@ -104,6 +105,25 @@ describe("platform procedures", () => {
     await expect(c.api.platform.metricas.query()).resolves.toBeTruthy();
     await admin.api.platform.setAdmin.mutate({ userId: id, isPlatformAdmin: false });
     expect(codigo(await falha(c.api.platform.metricas.query()))).toBe("FORBIDDEN");
+  });
+
+  it("a disabled member is neither offered nor accepted as collector", async () => {
+    const c = await registrar(s.url);
+    const email = emailUnico("coletor");
+    await c.api.org.createMember.mutate({ nome: "Coletor", email, senha: "senha-coletor", role: "OPERADOR" });
+    const coletor = (await c.api.org.members.query()).find((m: any) => m.email === email).userId;
+    await c.api.producers.create.mutate({ nome: "P" });
+    const [p] = await c.api.producers.list.query();
+    await c.api.farms.create.mutate({ producerId: p.id, nome: "F" });
+    const [f] = await c.api.farms.list.query();
+    await c.api.fields.create.mutate({ farmId: f.id, nome: "T" });
+    const [t] = await c.api.fields.list.query();
+    const agendar = () => c.api.programacao.create.mutate({ fieldId: t.id, dataPrevista: "2026-03-02", responsavelUserId: coletor });
+    await agendar();
+    await admin.api.platform.setDisabled.mutate({ userId: coletor, disabled: true });
+    expect((await c.api.programacao.responsaveis.query()).map((r: any) => r.id)).not.toContain(coletor);
+    expect(codigo(await falha(agendar()))).toBe("BAD_REQUEST");
+    expect(await c.api.programacao.list.query({ fieldId: t.id })).toHaveLength(1);
   });
 
   it("changes an organisation's type", async () => {

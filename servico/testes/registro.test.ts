@@ -34,7 +34,7 @@ describe("producers and farms", () => {
   it("stores optional texts only when given and joins the producer into farms", async () => {
     const p = await produtor("  Sítio Boa Vista  ", { documento: "123.456.789-09" });
     expect(p).toMatchObject({ nome: "Sítio Boa Vista", documento: "123.456.789-09" });
-    expect(p.contato ?? null).toBeNull();
+    expect(p).not.toHaveProperty("contato");
     await c.api.farms.create.mutate({ producerId: p.id, nome: "Fazenda Um" });
     const [f] = await c.api.farms.list.query({ producerId: p.id });
     expect(f).toMatchObject({ nome: "Fazenda Um", producerId: p.id, producer: { nome: "Sítio Boa Vista" } });
@@ -76,6 +76,9 @@ describe("fields", () => {
 
   it("an update with only the sampling plan keeps name, farm, outline and area", async () => {
     const { f, t } = await cadeia("Plano");
+    const antes = await c.api.fields.get.query({ id: t.id });
+    // Nothing written yet: outline, area and plan are absent, not null.
+    for (const chave of ["geojson", "areaHa", "planoAmostragem"]) expect(antes).not.toHaveProperty(chave);
     const contorno = { type: "Polygon", coordinates: [[[-50.1, -17.2], [-50.0, -17.2], [-50.0, -17.1], [-50.1, -17.2]]] };
     await c.api.fields.update.mutate({ id: t.id, geojson: contorno, areaHa: 42.5 });
     const plano = { pontos: [{ id: "1", lat: -17.15, lon: -50.05 }], profundidades: ["0-20"] };
@@ -165,6 +168,17 @@ describe("analyses", () => {
     expect((await c.api.analyses.get.query({ id })).nome).toBe("Mudou");
   });
 
+  it("a field moved to another farm takes its analyses along, so they can still be saved", async () => {
+    const origem = await cadeia("Mudanca");
+    const destino = await cadeia("Destino");
+    const { id } = await c.api.analyses.save.mutate({ farmId: origem.f.id, fieldId: origem.t.id, nome: "Segue o talhão" });
+    await c.api.fields.update.mutate({ id: origem.t.id, farmId: destino.f.id });
+    const a = await c.api.analyses.get.query({ id });
+    expect(a).toMatchObject({ farmId: destino.f.id, farm: { nome: "Fazenda Destino" } });
+    await c.api.analyses.save.mutate({ id, farmId: a.farmId, fieldId: a.fieldId, nome: "Salva de novo" });
+    expect((await c.api.analyses.get.query({ id })).nome).toBe("Salva de novo");
+  });
+
   it("refuses a field of another farm", async () => {
     const um = await cadeia("Um");
     const dois = await cadeia("Dois");
@@ -192,7 +206,7 @@ describe("scheduled collections", () => {
     const lista = await c.api.programacao.list.query({ fieldId: t.id });
     expect(lista.map((p: any) => p.dataPrevista)).toEqual(["2026-08-01", "2026-09-10"]);
     expect(lista[0]).toMatchObject({ responsavelNome: (await c.me()).nome, obs: "Levar trado" });
-    expect(lista[1]).toMatchObject({ responsavelNome: null, obs: null });
+    for (const chave of ["responsavelUserId", "responsavelNome", "obs"]) expect(lista[1]).not.toHaveProperty(chave);
     await c.api.programacao.remove.mutate({ id: lista[0].id });
     expect((await c.api.programacao.list.query({ fieldId: t.id })).length).toBe(1);
   });

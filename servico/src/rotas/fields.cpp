@@ -56,8 +56,9 @@ Resultado obter(Chamada &c) {
                       {"farmId", q->getColumn(1).getString()},
                       {"nome", q->getColumn(2).getString()}};
   seHouver(t, "areaHa", q->getColumn(3));
-  t["geojson"] = r.documento(textoOuNada(q->getColumn(4)));
-  t["planoAmostragem"] = r.documento(textoOuNada(q->getColumn(5)));
+  // Outline and plan are absent until written.
+  if (!q->getColumn(4).isNull()) t["geojson"] = r.documento(q->getColumn(4).getString());
+  if (!q->getColumn(5).isNull()) t["planoAmostragem"] = r.documento(q->getColumn(5).getString());
   t["coletas"] = q->getColumn(6).isNull() ? nlohmann::json::array() : r.documento(q->getColumn(6).getString());
   t["createdAt"] = q->getColumn(7).getString();
   t["nZonas"] = q->getColumn(10).getInt64();
@@ -109,6 +110,13 @@ Resultado atualizar(Chamada &c) {
   if (geojson) a.texto("geojson", *geojson);
   if (plano) a.texto("plano_amostragem", *plano);
   a.executar(c.banco());
+  if (fazenda) {
+    // The field's analyses follow it to its new farm.
+    Consulta q(c.banco(), "UPDATE analises SET farm_id = ? WHERE field_id = ?");
+    q->bind(1, *fazenda);
+    q->bind(2, id);
+    q->exec();
+  }
   t.confirmar();
   return semDados();
 }

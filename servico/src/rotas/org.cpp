@@ -75,6 +75,7 @@ Resultado getBranding(Chamada &c) {
 Resultado setBranding(Chamada &c) {
   c.exigirPapel(Papel::ADMIN);
   std::optional<std::string> logo;
+  if (!c.entrada.tem("logoBase64")) recusarEntrada("Informe o logo, ou null para removê-lo.");
   if (!c.entrada.ehNulo("logoBase64")) {
     logo = c.entrada.texto("logoBase64", "O logo deve ter no máximo 700000 caracteres.", 0, 700000);
     if (!logoValido(*logo))
@@ -184,7 +185,9 @@ Resultado mudarPapel(Chamada &c) {
     proibido("Apenas um proprietário pode tornar alguém proprietário.");
   if (atual == Papel::OWNER && novo != "OWNER" && contarDonos(c) <= 1)
     proibido("A organização precisa de ao menos um proprietário.");
-  Consulta q(c.banco(), "UPDATE membros SET papel = ? WHERE org_id = ? AND usuario_id = ?");
+  // Only members below AGRONOMO have a technician.
+  Consulta q(c.banco(), "UPDATE membros SET papel = ?1, tecnico_id = CASE WHEN ?1 IN ('OPERADOR', 'VISUALIZADOR') "
+                        "THEN tecnico_id END WHERE org_id = ?2 AND usuario_id = ?3");
   q->bind(1, novo);
   q->bind(2, c.org());
   q->bind(3, userId);

@@ -22,9 +22,9 @@ Resultado listar(Chamada &c) {
     nlohmann::json p = {{"id", q->getColumn(0).getString()},
                         {"fieldId", q->getColumn(1).getString()},
                         {"dataPrevista", q->getColumn(2).getString()}};
-    p["responsavelUserId"] = textoOuNulo(q->getColumn(3));
-    p["responsavelNome"] = textoOuNulo(q->getColumn(4));
-    p["obs"] = textoOuNulo(q->getColumn(5));
+    seHouver(p, "responsavelUserId", q->getColumn(3));
+    seHouver(p, "responsavelNome", q->getColumn(4));
+    seHouver(p, "obs", q->getColumn(5));
     p["createdAt"] = q->getColumn(6).getString();
     lista.push_back(std::move(p));
   }
@@ -52,10 +52,12 @@ Resultado criar(Chamada &c) {
   Transacao t(c.banco());
   exigirTalhao(c, field);
   if (responsavel) {
-    Consulta q(c.banco(), "SELECT 1 FROM membros WHERE org_id = ? AND usuario_id = ?");
+    // The same people `responsaveis` offers.
+    Consulta q(c.banco(), "SELECT 1 FROM membros m JOIN usuarios u ON u.id = m.usuario_id "
+                          "WHERE m.org_id = ? AND m.usuario_id = ? AND u.ativo = 1");
     q->bind(1, c.org());
     q->bind(2, *responsavel);
-    if (!q->executeStep()) recusarEntrada("O responsável precisa ser um membro desta organização.");
+    if (!q->executeStep()) recusarEntrada("O responsável precisa ser um membro ativo desta organização.");
   }
   Consulta q(c.banco(), "INSERT INTO programacoes (id, org_id, field_id, data_prevista, responsavel_id, obs, "
                         "criado_em) VALUES (?, ?, ?, ?, ?, ?, ?)");
