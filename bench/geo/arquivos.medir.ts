@@ -4,7 +4,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import JSZip from "jszip";
 import { JSDOM } from "jsdom";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
 import { afterAll, it } from "vitest";
+import { abrirNavegador } from "../../e2e/apoio/navegador";
 import { exportarShapefilesDoses } from "../../web/geo/exportarShapefile";
 import { importarZonasKml, importarZonasShapefile } from "../../web/geo/importar";
 import { kmlMapasDose, leitorDoseCampo } from "../../web/geo/kml";
@@ -29,6 +32,41 @@ function zonas(): Zona[] {
       lista.push({ id: `z${i}-${j}`, nome: `Zona ${i * 100 + j + 1}`, geometry: { type: "Polygon", coordinates: [anel] }, propriedades: { [CAMPO]: ((i * j) % 37) / 10 } });
     }
   return lista;
+}
+
+/** Bundles the KMZ reader for the browser and runs it in headless Chromium; null when that fails. */
+async function lerKmzNoChromium(bytes: Uint8Array): Promise<{ zipMs: number; kmlMs: number; zonas: number } | null> {
+  try {
+    const saida = join(dir, "navegador");
+    await build({
+      configFile: false,
+      logLevel: "silent",
+      build: {
+        outDir: saida,
+        emptyOutDir: true,
+        lib: { entry: fileURLToPath(new URL("./navegador/entrada.ts", import.meta.url)), formats: ["iife"], name: "bancoGeo", fileName: () => "entrada.js" },
+      },
+    });
+    const navegador = await abrirNavegador();
+    try {
+      const pagina = await navegador.contexto.newPage();
+      await pagina.setContent("<!doctype html><html><body></body></html>");
+      await pagina.addScriptTag({ path: join(saida, "entrada.js") });
+      const base64 = Buffer.from(bytes).toString("base64");
+      const medidas = [];
+      for (let i = 0; i < 3; i++)
+        medidas.push(
+          await pagina.evaluate((b) => (globalThis as unknown as { lerKmz: (b: string) => Promise<{ zipMs: number; kmlMs: number; zonas: number }> }).lerKmz(b), base64),
+        );
+      medidas.sort((a, b) => a.zipMs + a.kmlMs - (b.zipMs + b.kmlMs));
+      return medidas[1];
+    } finally {
+      await navegador.fechar();
+    }
+  } catch (e) {
+    console.log(`  leitura do KMZ no Chromium: não medida (${e instanceof Error ? e.message.split("\n")[0] : e})`);
+    return null;
+  }
 }
 
 function gdal(rotulo: string, args: string[], vezes = 3): number {
@@ -81,10 +119,10 @@ it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
 
   const kml = medir("nosso kmlMapasDose (texto KML)", () => kmlMapasDose(z, camada, { talhao: "Bench" }));
   const kmz = await medirAsync("nosso exportarKmzDoses (KML + ZIP)", () => exportarKmzDoses(z, camada, { talhao: "Bench" }));
-  // GDAL writes this set as KML in about a minute with either driver (LIBKML or KML): one run only.
-  const gdalKml = gdal("GeoJSON → KML (driver KML)", ["-overwrite", "-f", "KML", join(dir, "gdal.kml"), geojson], 1);
+  const gdalKml = gdal("GeoJSON → KML (driver KML)", ["-overwrite", "-f", "KML", join(dir, "gdal.kml"), geojson]);
   razao("escrita do KML (texto)", kml.ms, gdalKml);
-  razao("escrita do KMZ (nosso KMZ ÷ KML do GDAL)", kmz.ms, gdalKml);
+  const gdalKmz = gdal("GeoJSON → KMZ (driver LIBKML)", ["-overwrite", "-f", "LIBKML", join(dir, "gdal.kmz"), geojson], 1);
+  razao("escrita do KMZ", kmz.ms, gdalKmz);
 
   writeFileSync(join(dir, "nosso.kmz"), kmz.resultado.bytes);
   const leitor = new new JSDOM("").window.DOMParser();
@@ -95,6 +133,11 @@ it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
   const gdalLeKmz = gdal("KMZ → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x.geojson", join(dir, "nosso.kmz")]);
   razao("leitura do KMZ (tudo)", msZip + leituraKmz.ms, gdalLeKmz);
   razao("leitura do KMZ (sem o DOMParser do jsdom)", msZip + msConv, gdalLeKmz);
+  const noNavegador = await lerKmzNoChromium(kmz.resultado.bytes);
+  if (noNavegador) {
+    console.log(`  nossa leitura do KMZ no Chromium (DOMParser nativo): descompactar ${noNavegador.zipMs.toFixed(1)} ms, KML ${noNavegador.kmlMs.toFixed(1)} ms (${noNavegador.zonas} zonas)`);
+    razao("leitura do KMZ no Chromium", noNavegador.zipMs + noNavegador.kmlMs, gdalLeKmz);
+  }
   console.log(`  (zonas lidas: shapefile ${leituraShp.resultado.zonas.length}, KMZ ${leituraKmz.resultado.zonas.length})`);
   picoRss("arquivos", rssInicial);
 });

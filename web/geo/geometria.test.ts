@@ -104,6 +104,7 @@ describe("pontoNaZona", () => {
     ["borda de cima (conta como fora)", [5, 10], comFuro, false],
     ["geometria nula", [1, 1], null, false],
     ["ponto não é área", [1, 1], { type: "Point", coordinates: [1, 1] }, false],
+    ["anel malformado não lança", [1, 1], { type: "Polygon", coordinates: [[[0, 0], null, [2, 0], [2, 2], [0, 2], [0, 0]]] }, true],
   ])("%s", (_n, p, g, esperado) => {
     expect(pontoNaZona(p, g)).toBe(esperado);
   });

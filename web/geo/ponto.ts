@@ -4,6 +4,7 @@ function dentroDoAnel(x: number, y: number, anel: Anel): boolean {
   let dentro = false;
   if (!Array.isArray(anel)) return false;
   for (let i = 0, j = anel.length - 1; i < anel.length; j = i++) {
+    if (!Array.isArray(anel[i]) || !Array.isArray(anel[j])) continue;
     const xi = anel[i][0];
     const yi = anel[i][1];
     const xj = anel[j][0];

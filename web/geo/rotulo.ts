@@ -140,5 +140,8 @@ export function pontoRotuloZona(geometria: GeometriaGeoJson | null | undefined):
       }
     }
   }
-  return poligono ? poloDeInacessibilidade(poligono) : [0, 0];
+  if (!poligono) return [0, 0];
+  // Malformed holes take no part in the distance.
+  const [externo, ...furos] = poligono;
+  return poloDeInacessibilidade([externo, ...furos.filter((f) => Array.isArray(f) && f.every(Array.isArray))]);
 }
