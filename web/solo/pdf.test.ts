@@ -150,6 +150,29 @@ describe("files that are not a readable report", () => {
     expect(await lerPdf(gerarLaudoPdf({ paginas: [pagina] }))).toEqual({ cabecalho: { municipio: "Jataí" }, amostras: [] });
   });
 
+  it("ends with a pt-BR error when the platform cannot start a worker", async () => {
+    const recusa = new DOMException("Worker scripts are blocked", "SecurityError");
+    vi.stubGlobal(
+      "Worker",
+      class {
+        constructor() {
+          throw recusa;
+        }
+      },
+    );
+    try {
+      const erro = await extrairLinhasPdf(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] })).catch((e: unknown) => e);
+      expect(erro).toBeInstanceOf(ErroLeituraPdf);
+      expect((erro as Error).message).toBe(
+        "O leitor de PDF não pôde ser iniciado ou parou de funcionar. Recarregue a página.",
+      );
+      expect((erro as Error).cause).toBe(recusa);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect((await lerPdf(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] }))).amostras).toHaveLength(3);
+  });
+
   it("leaves the caller's bytes usable", async () => {
     const bytes = gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] });
     const tamanho = bytes.byteLength;

@@ -1,7 +1,12 @@
 import { GlobalWorkerOptions, getDocument } from "pdfjs-dist";
 import { ErroLeituraPdf } from "./erroLeituraPdf";
 import { arredondar, agruparLinhas, type ItemTexto, type PaginaTexto, type TextoPdf } from "./textoPdf";
-import { criarTrabalhadorPdf, falhaDoTrabalhador, instalarIteradorStream } from "./trabalhadorPdf";
+import {
+  MENSAGEM_TRABALHADOR_PDF,
+  criarTrabalhadorPdf,
+  falhaDoTrabalhador,
+  instalarIteradorStream,
+} from "./trabalhadorPdf";
 
 export { ErroLeituraPdf };
 
@@ -45,8 +50,18 @@ export function extrairLinhasPdf(conteudo: ArrayBuffer | ArrayBufferView): Promi
   return vez;
 }
 
+/** The worker where the platform has workers; a worker that cannot be made is a reading error. */
+function iniciarLeitor(): void {
+  if (typeof Worker !== "function") return;
+  try {
+    configurarLeitorPdf();
+  } catch (erro) {
+    throw new ErroLeituraPdf(MENSAGEM_TRABALHADOR_PDF, { cause: erro });
+  }
+}
+
 async function extrair(bytes: Uint8Array): Promise<TextoPdf> {
-  if (typeof Worker === "function") configurarLeitorPdf();
+  iniciarLeitor();
   // A worker that failed to start would leave the library waiting forever.
   const semTravar = <T>(passo: Promise<T>): Promise<T> => (falha ? Promise.race([passo, falha]) : passo);
   let tarefa: ReturnType<typeof getDocument> | undefined;

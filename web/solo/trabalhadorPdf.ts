@@ -64,14 +64,15 @@ export function instalarIteradorStream(prototipo: object | undefined = globalThi
   });
 }
 
+export const MENSAGEM_TRABALHADOR_PDF =
+  "O leitor de PDF não pôde ser iniciado ou parou de funcionar. Recarregue a página.";
+
 /** Rejects when the worker fails to load or run; never resolves otherwise. */
 export function falhaDoTrabalhador(worker: Pick<Worker, "addEventListener">): Promise<never> {
   const falha = new Promise<never>((_ok, falhar) => {
     worker.addEventListener("error", (evento) =>
       falhar(
-        new ErroLeituraPdf("O leitor de PDF não pôde ser iniciado ou parou de funcionar. Recarregue a página.", {
-          cause: evento,
-        }),
+        new ErroLeituraPdf(MENSAGEM_TRABALHADOR_PDF, { cause: evento }),
       ),
     );
   });
