@@ -203,12 +203,15 @@ describe("token renewal on 401", () => {
 
   test.each([
     ["a malformed renewal answer", () => json(200, { nada: true })],
+    ["a renewal answer without the refresh token", () => ok({ accessToken: "B" })],
     ["an unreachable service", () => Promise.reject(new TypeError("Failed to fetch"))],
   ])("%s also counts as a refused renewal", async (_nome, resposta) => {
     armazemTokens.set({ access: "A", refresh: "R" });
     roteirizar((p) => (procedimento(p) === "auth.refresh" ? resposta() : erro401()));
     await expect(api.producers.list.query()).rejects.toThrow("Sessão expirada");
+    expect(armazemTokens.getAccess()).toBeNull();
     expect(armazemTokens.getRefresh()).toBeNull();
+    expect(pedidos.map(procedimento)).toEqual(["producers.list", "auth.refresh"]);
   });
 
   test("a second 401 after the replay is the answer; no second renewal", async () => {

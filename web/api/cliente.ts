@@ -21,6 +21,7 @@ export function renovarTokens(): Promise<boolean> {
   renovacaoEmCurso = clienteRenovacao.auth.refresh
     .mutate({ refreshToken })
     .then((par) => {
+      if (typeof par?.accessToken !== "string" || typeof par?.refreshToken !== "string") throw new Error("Par de tokens incompleto.");
       armazemTokens.set({ access: par.accessToken, refresh: par.refreshToken });
       return true;
     })
