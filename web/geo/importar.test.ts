@@ -86,6 +86,7 @@ describe("verificarWgs84", () => {
     ["NaN", [feicao({ type: "Point", coordinates: [NaN, 0] })], 1],
     ["UTM em metros", [feicao({ type: "Polygon", coordinates: [quadrado(300000, 7400000, 100)] })], 1],
     ["GeometryCollection é pulada", [feicao({ type: "GeometryCollection", geometries: [] , coordinates: [[500, 500]] })], 0],
+    ["aninhamento profundo não estoura a pilha", [feicao({ type: "Polygon", coordinates: Array.from({ length: 200000 }).reduce<unknown>((a) => [a], [500, 0]) })], 1],
     ["várias feições ruins dão um aviso só", [feicao({ type: "Point", coordinates: [500, 0] }), feicao({ type: "Point", coordinates: [600, 0] })], 1],
   ])("%s", (_n, fs, n) => {
     const avisos = verificarWgs84(colecao(...fs));

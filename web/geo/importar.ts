@@ -5,6 +5,7 @@ import { extrairZonas } from "./extrair";
 import type { FeatureCollection, FeatureGeoJson, GeometriaGeoJson, Geometria } from "./tipos";
 import { verificarWgs84 } from "./wgs84";
 
+const ERRO_XML = "O arquivo KML não é um XML válido.";
 const ERRO_SHP = "O arquivo .shp está danificado ou não é um shapefile.";
 const TIPOS_SHP = new Set([0, 1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28]);
 
@@ -79,13 +80,18 @@ function juntarPoligonos(g: GeometriaGeoJson | null): GeometriaGeoJson | null {
 
 /** Zones of a KML document. */
 export function importarZonasKml(texto: string, leitor: LeitorXml): Geometria {
+  let doc: Document;
+  try {
+    doc = leitor.parseFromString(texto, "text/xml");
+  } catch {
+    throw new Error(ERRO_XML);
+  }
+  if (!doc?.documentElement || doc.getElementsByTagName("parsererror").length > 0) throw new Error(ERRO_XML);
   let colecao: FeatureCollection;
   try {
-    const doc = leitor.parseFromString(texto, "text/xml");
-    if (!doc.documentElement || doc.getElementsByTagName("parsererror").length > 0) throw new Error("xml");
     colecao = kml(doc) as unknown as FeatureCollection;
   } catch {
-    throw new Error("O arquivo KML não é um XML válido.");
+    throw new Error("Não foi possível ler o conteúdo do arquivo KML.");
   }
   for (const feicao of colecao.features) feicao.geometry = juntarPoligonos(feicao.geometry);
   return concluir(colecao);

@@ -5,15 +5,19 @@ function ehPosicao(valor: unknown[]): boolean {
   return typeof valor[0] === "number" && typeof valor[1] === "number";
 }
 
-/** First implausible position found at any depth, or false. */
-function temPosicaoImplausivel(valor: unknown): boolean {
-  if (!Array.isArray(valor)) return false;
-  if (ehPosicao(valor)) {
-    const lon = valor[0] as number;
-    const lat = valor[1] as number;
-    return Number.isNaN(lon) || Number.isNaN(lat) || lon < -180 || lon > 180 || lat < -90 || lat > 90;
+/** Whether some position at any depth is implausible; an explicit stack, so deep nesting cannot overflow. */
+function temPosicaoImplausivel(raiz: unknown): boolean {
+  const pilha: unknown[] = [raiz];
+  while (pilha.length > 0) {
+    const valor = pilha.pop();
+    if (!Array.isArray(valor)) continue;
+    if (ehPosicao(valor)) {
+      const lon = valor[0] as number;
+      const lat = valor[1] as number;
+      if (Number.isNaN(lon) || Number.isNaN(lat) || lon < -180 || lon > 180 || lat < -90 || lat > 90) return true;
+    } else for (let i = valor.length - 1; i >= 0; i--) pilha.push(valor[i]);
   }
-  return valor.some(temPosicaoImplausivel);
+  return false;
 }
 
 /** One "fora_de_wgs84" warning when some position cannot be WGS84 lon/lat. */
