@@ -26,7 +26,7 @@ export const Label = forwardRef<ElementRef<typeof LabelPrimitive.Root>, Componen
     />
   ),
 );
-Label.displayName = LabelPrimitive.Root.displayName;
+Label.displayName = "Label";
 
 export const Checkbox = forwardRef<ElementRef<typeof CheckboxPrimitive.Root>, ComponentPropsWithoutRef<typeof CheckboxPrimitive.Root>>(
   ({ className, ...props }, ref) => (
@@ -44,4 +44,4 @@ export const Checkbox = forwardRef<ElementRef<typeof CheckboxPrimitive.Root>, Co
     </CheckboxPrimitive.Root>
   ),
 );
-Checkbox.displayName = CheckboxPrimitive.Root.displayName;
+Checkbox.displayName = "Checkbox";

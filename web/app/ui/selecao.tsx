@@ -23,7 +23,7 @@ export const SelectTrigger = forwardRef<ElementRef<typeof SelectPrimitive.Trigge
     </SelectPrimitive.Trigger>
   ),
 );
-SelectTrigger.displayName = SelectPrimitive.Trigger.displayName;
+SelectTrigger.displayName = "SelectTrigger";
 
 const classesRolagem = "flex cursor-default items-center justify-center py-1";
 
@@ -58,7 +58,7 @@ export const SelectContent = forwardRef<ElementRef<typeof SelectPrimitive.Conten
     </SelectPrimitive.Portal>
   ),
 );
-SelectContent.displayName = SelectPrimitive.Content.displayName;
+SelectContent.displayName = "SelectContent";
 
 export const SelectItem = forwardRef<ElementRef<typeof SelectPrimitive.Item>, ComponentPropsWithoutRef<typeof SelectPrimitive.Item>>(
   ({ className, children, ...props }, ref) => (
@@ -79,4 +79,4 @@ export const SelectItem = forwardRef<ElementRef<typeof SelectPrimitive.Item>, Co
     </SelectPrimitive.Item>
   ),
 );
-SelectItem.displayName = SelectPrimitive.Item.displayName;
+SelectItem.displayName = "SelectItem";
