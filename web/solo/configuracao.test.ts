@@ -36,8 +36,28 @@ describe("classificarValorSolo", () => {
     expect(classificarValorSolo("k", 0.2, { k: [] })).toBeNull();
   });
 
+  const [VERMELHO, LARANJA, AMARELO, VERDE, AZUL, VIOLETA] = ["#dc2626", "#f97316", "#eab308", "#16a34a", "#2563eb", "#7c3aed"];
+  it.each<[string, [number | null, string, string][]]>([
+    ["phCaCl2", [[4.4, "muito ácido", VERMELHO], [5, "ácido", LARANJA], [5.5, "acidez média", AMARELO], [6.5, "ideal", VERDE], [null, "alcalino", VIOLETA]]],
+    ["phAgua", [[5, "muito ácido", VERMELHO], [5.6, "ácido", LARANJA], [6.1, "acidez média", AMARELO], [7.1, "ideal", VERDE], [null, "alcalino", VIOLETA]]],
+    ["vPercent", [[25, "muito baixo", VERMELHO], [40, "baixo", LARANJA], [50, "médio", AMARELO], [70, "adequado", VERDE], [null, "alto", AZUL]]],
+    ["mPercent", [[15, "sem restrição", VERDE], [30, "médio", AMARELO], [50, "alto", LARANJA], [null, "muito alto (tóxico)", VERMELHO]]],
+    ["pMehlich", [[3, "muito baixo", VERMELHO], [6, "baixo", LARANJA], [9, "médio", AMARELO], [15, "adequado", VERDE], [null, "alto", AZUL]]],
+    ["k", [[0.05, "muito baixo", VERMELHO], [0.1, "baixo", LARANJA], [0.2, "médio", AMARELO], [0.35, "adequado", VERDE], [null, "alto", AZUL]]],
+    ["ca", [[0.4, "muito baixo", VERMELHO], [1.5, "baixo", LARANJA], [4, "adequado", VERDE], [null, "alto", AZUL]]],
+    ["mg", [[0.15, "muito baixo", VERMELHO], [0.5, "baixo", LARANJA], [1, "adequado", VERDE], [null, "alto", AZUL]]],
+    ["s", [[5, "baixo", LARANJA], [10, "médio", AMARELO], [null, "adequado", VERDE]]],
+    ["b", [[0.2, "baixo", LARANJA], [0.6, "adequado", VERDE], [null, "alto", AZUL]]],
+    ["mo", [[2, "baixo", LARANJA], [3.5, "médio", AMARELO], [null, "alto", VERDE]]],
+  ])("default bands of %s", (chave, faixas) => {
+    expect(FAIXAS_PADRAO[chave]).toEqual(faixas.map(([ate, classe, cor]) => ({ ate, classe, cor })));
+  });
+
   it("holds the eleven default parameters in the editor's order", () => {
     expect(Object.keys(FAIXAS_PADRAO)).toEqual(ROTULOS_PARAMETRO_SOLO.map((r) => r.chave));
+    expect(ROTULOS_PARAMETRO_SOLO.map((r) => r.rotulo)).toEqual([
+      "pH (CaCl₂)", "pH (água)", "V%", "m% (Al)", "P (Mehlich)", "K", "Ca", "Mg", "S", "B", "M.O.",
+    ]);
     expect(FAIXAS_PADRAO.mPercent.at(-1)).toEqual({ ate: null, classe: "muito alto (tóxico)", cor: "#dc2626" });
     const copia = faixasPadrao();
     copia.k[0].classe = "editada";
@@ -61,6 +81,17 @@ describe("aplicarPresetCultura", () => {
     const outros = (lista: readonly Produto[]) =>
       lista.filter((p) => !["calcario_saturacao", "nivel_critico", "reposicao_k"].includes(p.tipoFormula));
     expect(outros(produtos)).toEqual(outros(PRODUTOS_PADRAO));
+  });
+
+  it("holds the six crops with their targets", () => {
+    expect(PRESETS_CULTURA.map((p) => [p.id, p.nome, p.v2, p.pCritico, p.kAlvo])).toEqual([
+      ["soja", "Soja", 50, 12, 0.2],
+      ["milho", "Milho", 50, 15, 0.25],
+      ["cafe", "Café", 60, 20, 0.3],
+      ["cana", "Cana-de-açúcar", 60, 15, 0.25],
+      ["pastagem", "Pastagem", 45, 8, 0.15],
+      ["algodao", "Algodão", 60, 15, 0.25],
+    ]);
   });
 
   it("leaves the input list and the defaults unchanged and gives editable products", () => {

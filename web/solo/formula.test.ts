@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   PROFUNDIDADE_MAXIMA_FORMULA,
+  VARIAVEIS_FORMULA,
   anexarExpressoesFormula,
   avaliarFormula,
   lerTokensFormula,
@@ -198,6 +199,35 @@ describe("variaveisDaEntrada", () => {
       }),
     ).toEqual({ V: 55, T: 7.2, CTC: 7.2, pH: 5.1, SB: 4, m: 12, argila: 30, Prod: 4 });
     expect(variaveisDaEntrada({ subsolo: { k: 0.1 } })).toEqual({});
+  });
+});
+
+describe("VARIAVEIS_FORMULA", () => {
+  it("offers the eleven help variables in order, each one bound from its source", () => {
+    expect(VARIAVEIS_FORMULA.map((v) => [v.nome, v.desc])).toEqual([
+      ["V", "Saturação por bases (%)"],
+      ["T", "CTC a pH 7 (cmolc)"],
+      ["pH", "pH CaCl₂"],
+      ["P", "Fósforo (mg/dm³)"],
+      ["K", "Potássio (cmolc)"],
+      ["Ca", "Cálcio (cmolc)"],
+      ["Mg", "Magnésio (cmolc)"],
+      ["m", "Saturação por alumínio (%)"],
+      ["B", "Boro (mg/dm³)"],
+      ["argila", "Argila (%)"],
+      ["Prod", "Produtividade esperada (t/ha)"],
+    ]);
+    const variaveis = variaveisDaEntrada({
+      superficie: { vPercent: 1, t: 2, phCaCl2: 3, pMehlich: 4, k: 5, ca: 6, mg: 7, mPercent: 8, b: 9, argilaPercent: 10 },
+      produtividade: 11,
+    });
+    expect(VARIAVEIS_FORMULA.map((v) => variaveis[v.nome])).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]);
+  });
+
+  it("binds the ten further names from their surface values", () => {
+    expect(
+      variaveisDaEntrada({ superficie: { t: 1, al: 2, hAl: 3, mo: 4, s: 5, cu: 6, fe: 7, mn: 8, zn: 9, sb: 10 } }),
+    ).toEqual({ T: 1, CTC: 1, Al: 2, HAl: 3, MO: 4, S: 5, Cu: 6, Fe: 7, Mn: 8, Zn: 9, SB: 10 });
   });
 });
 

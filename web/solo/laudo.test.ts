@@ -1,5 +1,46 @@
 import { describe, expect, it } from "vitest";
-import { CHAVES_QUIMICAS, laudoDaTabela, lerNumeroTolerante, lerProfundidadeTexto } from "./laudo";
+import { CAMPOS_LAUDO, CHAVES_QUIMICAS, laudoDaTabela, lerNumeroTolerante, lerProfundidadeTexto } from "./laudo";
+
+describe("CAMPOS_LAUDO", () => {
+  const COLUNAS: [string, string, string[]][] = [
+    ["id", "Identificação (chave da amostra)", ["id", "identificacao", "identificador", "amostra", "ponto", "nome", "rotulo", "label"]],
+    ["talhao", "Talhão", ["talhao", "gleba", "campo", "field"]],
+    ["profundidade", "Profundidade (cm)", ["profundidade", "prof", "camada", "depth"]],
+    ["phCaCl2", "pH CaCl₂", ["ph cacl2", "ph", "phcacl2", "ph sal"]],
+    ["phAgua", "pH em água", ["ph em agua", "ph agua", "ph h2o"]],
+    ["pMehlich", "P (mg/dm³)", ["p mehlich", "p resina", "p", "fosforo", "pmehlich"]],
+    ["k", "K (cmolc/dm³)", ["k", "potassio"]],
+    ["ca", "Ca (cmolc/dm³)", ["ca", "calcio"]],
+    ["mg", "Mg (cmolc/dm³)", ["mg", "magnesio"]],
+    ["al", "Al (cmolc/dm³)", ["al", "aluminio"]],
+    ["hAl", "H+Al (cmolc/dm³)", ["h al", "hal", "acidez potencial"]],
+    ["sb", "SB — soma de bases", ["sb", "soma de bases", "soma bases"]],
+    ["t", "CTC (T) a pH 7", ["ctc", "t", "ctc ph7", "capacidade de troca"]],
+    ["vPercent", "V% (saturação por bases)", ["v", "sat bases", "saturacao por bases", "saturacao bases"]],
+    ["mPercent", "m% (saturação por Al)", ["m", "sat al", "saturacao por aluminio", "saturacao aluminio"]],
+    ["mo", "M.O. (%)", ["mo", "m o", "materia organica", "mos"]],
+    ["s", "S — enxofre (mg/dm³)", ["s", "enxofre", "s so4"]],
+    ["b", "B — boro (mg/dm³)", ["b", "boro"]],
+    ["cu", "Cu (mg/dm³)", ["cu", "cobre"]],
+    ["fe", "Fe (mg/dm³)", ["fe", "ferro"]],
+    ["mn", "Mn (mg/dm³)", ["mn", "manganes"]],
+    ["zn", "Zn (mg/dm³)", ["zn", "zinco"]],
+    ["argilaPercent", "Argila (%)", ["argila", "clay"]],
+  ];
+
+  it("holds the columns in catalogue order, chemistry after the three identification columns", () => {
+    expect(CAMPOS_LAUDO).toEqual(
+      COLUNAS.map(([chave, rotulo, aliases], i) => ({
+        chave,
+        rotulo,
+        grupo: i < 3 ? "identificacao" : "quimica",
+        obrigatorio: chave === "id",
+        aliases,
+      })),
+    );
+    expect(CHAVES_QUIMICAS).toEqual(COLUNAS.slice(3).map(([chave]) => chave));
+  });
+});
 
 describe("lerNumeroTolerante", () => {
   it.each<[unknown, number | undefined]>([

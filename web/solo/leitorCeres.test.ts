@@ -83,6 +83,21 @@ describe("leitorCeresSafrar: results table", () => {
     ).toEqual({ mo: 2.5 });
   });
 
+  it.each([
+    ["pH água", "phAgua"], ["pH CaCl2", "phCaCl2"], ["P Mehlich", "pMehlich"], ["S", "s"], ["Ca", "ca"], ["Mg", "mg"],
+    ["Al", "al"], ["H+Al", "hAl"], ["M.O", "mo"], ["C.O", "co"], ["B", "b"], ["Cu", "cu"], ["Fe", "fe"], ["Mn", "mn"],
+    ["Zn", "zn"], ["SB", "sb"], ["T", "t"], ["V", "vPercent"], ["m", "mPercent"],
+  ])("reads the row %s into %s", (rotulo, chave) => {
+    expect(ler(linha(580, [40, rotulo], [130, "x"], [300, "1,25"]))).toEqual({ [chave]: 1.25 });
+  });
+
+  it.each([
+    ["Ca/Mg", "ca_mg"], ["Ca/K", "ca_k"], ["Mg/K", "mg_k"], ["Ca+Mg/K", "ca_mg_k"], ["Ca/CTC", "ca_ctc"],
+    ["Mg/CTC", "mg_ctc"], ["K/CTC", "k_ctc"],
+  ])("keeps the ratio %s as extras.%s", (rotulo, chave) => {
+    expect(ler(linha(580, [40, rotulo], [300, "4"]))).toEqual({ extras: { [chave]: 4 } });
+  });
+
   it("treats cells left of the first column minus 25 as labels", () => {
     expect(ler(linha(580, [40, "V"], [274, "9"]))).toEqual({});
     expect(ler(linha(580, [40, "V"], [276, "55"]))).toEqual({ vPercent: 55 });
