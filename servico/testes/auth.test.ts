@@ -65,6 +65,18 @@ describe("registration and sign-in", () => {
     expect(bloqueio.message).toMatch(/Muitas tentativas/);
     await expect(entrar(s.url, vizinho.email, vizinho.senha)).resolves.toBeTruthy();
   });
+
+  it("a new password set by the team's administrator lifts the lock", async () => {
+    const dono = await registrar(s.url);
+    const email = emailUnico("travado");
+    await dono.api.org.createMember.mutate({ nome: "Travado", email, senha: "senha-antiga", role: "OPERADOR" });
+    const userId = (await dono.api.org.members.query()).find((m: any) => m.email === email).userId;
+    const api = cliente(s.url);
+    for (let i = 0; i < 3; i++) await falha(api.auth.login.mutate({ email, senha: "errada" }));
+    expect(codigo(await falha(api.auth.login.mutate({ email, senha: "senha-antiga" })))).toBe("TOO_MANY_REQUESTS");
+    await dono.api.org.resetMemberPassword.mutate({ userId, novaSenha: "senha-nova-1" });
+    await expect(entrar(s.url, email, "senha-nova-1")).resolves.toBeTruthy();
+  });
 });
 
 describe("organisation switch", () => {

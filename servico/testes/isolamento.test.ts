@@ -70,6 +70,11 @@ const CASOS: Caso[] = [
   ["org.carteiraSet", "mutate", () => ({ userId: a.ids.AGRONOMO, producerIds: [] })],
   ["org.setTecnico", "mutate", () => ({ userId: a.ids.OPERADOR, tecnicoUserId: null })],
   ["org.setTecnico", "mutate", () => ({ userId: b.ids.OPERADOR, tecnicoUserId: a.ids.AGRONOMO })],
+  // B's own records may not point at A's.
+  ["farms.update", "mutate", () => ({ id: b.registros.farmId, producerId: A().producerId })],
+  ["fields.update", "mutate", () => ({ id: b.registros.fieldId, farmId: A().farmId })],
+  ["analyses.save", "mutate", () => ({ farmId: b.registros.farmId, fieldId: A().fieldId, nome: "Cruzada" })],
+  ["programacao.create", "mutate", () => ({ fieldId: b.registros.fieldId, dataPrevista: "2026-05-05", responsavelUserId: a.ids.AGRONOMO }), "BAD_REQUEST"],
   // A portfolio holds only the organisation's own producers.
   ["org.carteiraSet", "mutate", () => ({ userId: b.ids.AGRONOMO, producerIds: [A().producerId] }), "BAD_REQUEST"],
   ["auth.switchOrg", "mutate", () => ({ orgId: a.orgId }), "FORBIDDEN"],

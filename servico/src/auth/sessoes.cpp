@@ -99,6 +99,12 @@ void revogarSessoesNaOrg(Banco &b, const std::string &usuarioId, const std::stri
   q->exec();
 }
 
+void liberarEntrada(Servico &s, const std::string &usuarioId) {
+  Consulta q(s.banco, "SELECT email FROM usuarios WHERE id = ?");
+  q->bind(1, usuarioId);
+  if (q->executeStep()) s.tentativas.sucesso(q->getColumn(0).getString());
+}
+
 std::optional<std::string> orgInicial(Banco &b, const std::string &usuarioId) {
   Consulta q(b, "SELECT org_id FROM membros WHERE usuario_id = ? ORDER BY rowid LIMIT 1");
   q->bind(1, usuarioId);

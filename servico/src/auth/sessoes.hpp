@@ -22,6 +22,8 @@ ParTokens abrirSessao(Servico &s, const std::string &usuarioId,
 ParTokens renovarSessao(Servico &s, const std::string &refreshToken);
 void revogarSessoesDoUsuario(Banco &b, const std::string &usuarioId);
 void revogarSessoesNaOrg(Banco &b, const std::string &usuarioId, const std::string &orgId);
+// A new password set for the user lifts a sign-in lock on their e-mail.
+void liberarEntrada(Servico &s, const std::string &usuarioId);
 // The first organisation the user joined, if any.
 std::optional<std::string> orgInicial(Banco &b, const std::string &usuarioId);
 

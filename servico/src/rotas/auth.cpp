@@ -192,16 +192,15 @@ Resultado redefinirSenha(Chamada &c) {
   std::string token = c.entrada.texto("token", "Link de redefinição inválido.", 1);
   std::string senha = c.entrada.texto("novaSenha", kMsgSenha, 8);
   const char *invalido = "Link de redefinição inválido ou expirado. Peça um novo link.";
-  std::string usuarioId, email;
+  std::string usuarioId;
   {
-    Consulta q(s.banco, R"(SELECT r.usuario_id, u.email FROM redefinicoes_senha r
+    Consulta q(s.banco, R"(SELECT r.usuario_id FROM redefinicoes_senha r
                            JOIN usuarios u ON u.id = r.usuario_id
                            WHERE r.hash = ? AND r.usado = 0 AND r.expira_em > ?)");
     q->bind(1, hashToken(token));
     q->bind(2, static_cast<int64_t>(agoraSegundos()));
     if (!q->executeStep()) throw ErroRpc(CodigoErro::BAD_REQUEST, invalido);
     usuarioId = q->getColumn(0).getString();
-    email = q->getColumn(1).getString();
   }
   std::string hash = hashSenha(senha, s.config.custoSenha);
   Transacao t(s.banco);
@@ -219,7 +218,7 @@ Resultado redefinirSenha(Chamada &c) {
   definirSenha(s.banco, usuarioId, hash);
   revogarSessoesDoUsuario(s.banco, usuarioId);
   t.confirmar();
-  s.tentativas.sucesso(email);
+  liberarEntrada(s, usuarioId);
   return semDados();
 }
 

@@ -173,6 +173,7 @@ Resultado redefinirSenhaMembro(Chamada &c) {
   q->exec();
   revogarSessoesDoUsuario(c.banco(), userId);
   t.confirmar();
+  liberarEntrada(c.servico, userId);
   return semDados();
 }
 

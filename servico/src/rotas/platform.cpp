@@ -158,6 +158,7 @@ Resultado redefinirSenha(Chamada &c) {
     revogarSessoesDoUsuario(c.banco(), id);
   }
   t.confirmar();
+  liberarEntrada(c.servico, id);
   return semDados();
 }
 
