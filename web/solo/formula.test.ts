@@ -113,8 +113,10 @@ describe("avaliarFormula", () => {
     expect(avaliarFormula("(".repeat(dentro) + "2" + ")".repeat(dentro), {})).toBe(2);
   });
 
-  it("handles a long flat expression", () => {
+  it("handles a long flat expression and a call with very many arguments", () => {
     expect(avaliarFormula(Array(20000).fill("1").join(" + "), {})).toBe(20000);
+    const argumentos = Array.from({ length: 200000 }, (_, i) => String(i % 1000)).join(",");
+    expect(avaliarFormula(`min(${argumentos}) + max(${argumentos})`, {})).toBe(999);
   });
 });
 

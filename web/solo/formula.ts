@@ -12,6 +12,14 @@ const COMPARACOES = ["<", ">", "<=", ">=", "==", "!="];
 /** Deepest nesting of parentheses, calls and signs the evaluator accepts. */
 export const PROFUNDIDADE_MAXIMA_FORMULA = 200;
 
+/** An error in a formula; its message is shown to the user as the product's warning. */
+export class ErroFormula extends Error {
+  constructor(mensagem: string) {
+    super(mensagem);
+    this.name = "ErroFormula";
+  }
+}
+
 const ehDigito = (c: string) => c >= "0" && c <= "9";
 const ehLetra = (c: string) => (c >= "A" && c <= "Z") || (c >= "a" && c <= "z") || c === "_";
 
@@ -27,7 +35,7 @@ export function lerTokensFormula(texto: string): TokenFormula[] {
       let fim = i;
       while (fim < texto.length && (ehDigito(texto[fim]) || texto[fim] === ".")) fim++;
       const corrida = texto.slice(i, fim);
-      if (!/^(\d+\.?\d*|\.\d+)$/.test(corrida)) throw new Error(`Número inválido: ${corrida}`);
+      if (!/^(\d+\.?\d*|\.\d+)$/.test(corrida)) throw new ErroFormula(`Número inválido: ${corrida}`);
       tokens.push({ tipo: "numero", texto: corrida, valor: Number(corrida) });
       i = fim;
     } else if (ehLetra(c)) {
@@ -42,7 +50,7 @@ export function lerTokensFormula(texto: string): TokenFormula[] {
       tokens.push({ tipo: "operador", texto: c });
       i++;
     } else {
-      throw new Error(`Caractere inválido na fórmula: "${String.fromCodePoint(texto.codePointAt(i) ?? 0)}"`);
+      throw new ErroFormula(`Caractere inválido na fórmula: "${String.fromCodePoint(texto.codePointAt(i) ?? 0)}"`);
     }
   }
   return tokens;
@@ -54,15 +62,15 @@ const proprio = (objeto: object, chave: string) => Object.prototype.hasOwnProper
 export function aplicarFuncaoFormula(nome: string, argumentos: number[]): number {
   switch (nome) {
     case "min":
-      return Math.min(...argumentos);
+      return argumentos.reduce((menor, a) => Math.min(menor, a), Number.POSITIVE_INFINITY);
     case "max":
-      return Math.max(...argumentos);
+      return argumentos.reduce((maior, a) => Math.max(maior, a), Number.NEGATIVE_INFINITY);
     case "abs":
       return argumentos.length ? Math.abs(argumentos[0]) : 0;
     case "round":
       return argumentos.length ? Math.round(argumentos[0]) : 0;
     default:
-      throw new Error(`Função desconhecida: ${nome}()`);
+      throw new ErroFormula(`Função desconhecida: ${nome}()`);
   }
 }
 
@@ -78,7 +86,7 @@ class Avaliador {
 
   avaliar(): number {
     const valor = this.expressao(true);
-    if (this.pos < this.tokens.length) throw new Error("Fórmula inválida (sobrou conteúdo)");
+    if (this.pos < this.tokens.length) throw new ErroFormula("Fórmula inválida (sobrou conteúdo)");
     return valor;
   }
 
@@ -92,13 +100,13 @@ class Avaliador {
   }
 
   private fechar(): void {
-    if (!this.ehOperador(")")) throw new Error('Esperado ")" na fórmula');
+    if (!this.ehOperador(")")) throw new ErroFormula('Esperado ")" na fórmula');
     this.pos++;
   }
 
   private descer<T>(passo: () => T): T {
     if (++this.nivel > PROFUNDIDADE_MAXIMA_FORMULA) {
-      throw new Error(`Fórmula aninhada demais (máximo de ${PROFUNDIDADE_MAXIMA_FORMULA} níveis)`);
+      throw new ErroFormula(`Fórmula aninhada demais (máximo de ${PROFUNDIDADE_MAXIMA_FORMULA} níveis)`);
     }
     try {
       return passo();
@@ -150,7 +158,7 @@ class Avaliador {
       const direita = this.unario(ativo);
       if (vezes) valor *= direita;
       else if (direita === 0) {
-        if (ativo) throw new Error("Divisão por zero na fórmula");
+        if (ativo) throw new ErroFormula("Divisão por zero na fórmula");
         valor = 0;
       } else valor /= direita;
     }
@@ -169,13 +177,13 @@ class Avaliador {
 
   private primario(ativo: boolean): number {
     const t = this.atual();
-    if (t === undefined) throw new Error("Fórmula incompleta");
+    if (t === undefined) throw new ErroFormula("Fórmula incompleta");
     if (t.tipo === "numero") {
       this.pos++;
       return t.valor;
     }
     if (t.tipo === "operador") {
-      if (t.texto !== "(") throw new Error("Fórmula inválida");
+      if (t.texto !== "(") throw new ErroFormula("Fórmula inválida");
       this.pos++;
       const valor = this.expressao(ativo);
       this.fechar();
@@ -189,7 +197,7 @@ class Avaliador {
     if (proprio(this.variaveis, t.texto) && typeof this.variaveis[t.texto] === "number") {
       return this.variaveis[t.texto];
     }
-    if (ativo) throw new Error(`Sem valor para "${t.texto}" no laudo`);
+    if (ativo) throw new ErroFormula(`Sem valor para "${t.texto}" no laudo`);
     return 0;
   }
 
@@ -311,7 +319,7 @@ export function recomendarPersonalizada(entrada: Entrada, produto: Produto): Rec
 }
 
 function mensagemDe(erro: unknown): string {
-  return erro instanceof Error ? erro.message : "Erro ao avaliar a fórmula.";
+  return erro instanceof ErroFormula ? erro.message : "Não foi possível avaliar a fórmula.";
 }
 
 /** Copies each custom-formula product's expression from the organisation's formulas. */
