@@ -121,6 +121,29 @@ describe("sign-in, shell and session", () => {
     expect(config?.formulas).toEqual(JSON.parse(JSON.stringify(FORMULAS_EXEMPLO)));
   });
 
+  test("theme: colours with an opacity, the default border colour, and the body's font and fixed glow", async () => {
+    const estilo = await pagina.evaluate(() => {
+      const ativo = document.querySelector("aside nav a[aria-current=page]")!;
+      const cabecalho = document.querySelector("header")!;
+      const corpo = getComputedStyle(document.body);
+      return {
+        ativo: getComputedStyle(ativo).backgroundColor,
+        borda: getComputedStyle(cabecalho).borderBottomColor,
+        fonte: corpo.fontFamily,
+        fundo: corpo.backgroundImage,
+        fixo: corpo.backgroundAttachment,
+      };
+    });
+    const canais = (cor: string) => cor.match(/[\d.]+/g)!.map(Number);
+    const perto = (cor: string, esperado: number[]) =>
+      expect(canais(cor).every((v, i) => Math.abs(v - esperado[i]) <= (i < 3 ? 1 : 0.01)), cor).toBe(true);
+    perto(estilo.ativo, [27, 157, 74, 0.1]);
+    perto(estilo.borda, [222, 231, 227]);
+    expect(estilo.fonte.startsWith("Inter,")).toBe(true);
+    expect(estilo.fundo).toContain("radial-gradient(1100px 520px at 50% -12%");
+    expect(estilo.fixo).toBe("fixed");
+  });
+
   test("sign-out forgets the tokens; signing in from another address lands on /; reload keeps the session", async () => {
     await sair();
     expect(await pagina.evaluate(() => [localStorage.getItem("lavrinox.accessToken"), localStorage.getItem("lavrinox.refreshToken")])).toEqual([
@@ -318,6 +341,22 @@ describe("role guards", () => {
       ["/equipe", "/"],
       ["/admin", "/"],
     ]);
+
+    // The analysis editor lays itself out over the whole area; the wizard sits in the page column.
+    const area = () =>
+      pagina.evaluate(() => {
+        const principal = document.querySelector("header + main") as HTMLElement;
+        const coluna = principal.firstElementChild as HTMLElement;
+        return [getComputedStyle(principal).padding, getComputedStyle(principal).overflowY, getComputedStyle(coluna).maxWidth];
+      });
+    await irPara("/analises/nova");
+    await esperarRota("/analises/nova");
+    expect(await titulo()).toBe("");
+    expect(await area()).toEqual(["24px", "auto", "1100px"]);
+    await irPara("/analises/a1");
+    await esperarRota("/analises/a1");
+    expect(await titulo()).toBe("Análises");
+    expect(await area()).toEqual(["0px", "hidden", "none"]);
   });
 
   test("platform administrator: only the platform menu, and / sends to /admin", async () => {
