@@ -98,6 +98,13 @@ describe("leitorCeresSafrar: results table", () => {
     expect(ler(linha(580, [40, rotulo], [300, "4"]))).toEqual({ extras: { [chave]: 4 } });
   });
 
+  it("reads a header row of any width", () => {
+    const celulas = Array.from({ length: 200000 }, (_, i): CelulaTexto => ({ x: 300 + 100 * i, str: i ? "9999" : "1234" }));
+    const cabecalho = { y: 600, celulas: [{ x: 40, str: "Determinação" }, ...celulas] };
+    const laudo = leitorCeresSafrar.ler(texto([AMOSTRA, cabecalho, linha(580, [40, "Ca"], [300, "2"])]));
+    expect(laudo.amostras[0].parametros).toEqual({ ca: 2 });
+  });
+
   it("treats cells left of the first column minus 25 as labels", () => {
     expect(ler(linha(580, [40, "V"], [274, "9"]))).toEqual({});
     expect(ler(linha(580, [40, "V"], [276, "55"]))).toEqual({ vPercent: 55 });

@@ -126,7 +126,7 @@ function lerResultadosPagina(linhas: readonly LinhaTexto[], resultados: Resultad
     .filter((c) => COLUNA_AMOSTRA.test(c.str.trim()))
     .map((c) => ({ numero: c.str.trim(), x: c.x }));
   if (colunas.length === 0) return;
-  const limite = Math.min(...colunas.map((c) => c.x)) - TOLERANCIA_COLUNA;
+  const limite = colunas.reduce((menor, c) => Math.min(menor, c.x), Infinity) - TOLERANCIA_COLUNA;
 
   for (const linha of linhas.slice(inicio + 1)) {
     const celulas = celulasOrdenadas(linha.celulas);
