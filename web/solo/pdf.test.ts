@@ -173,6 +173,13 @@ describe("files that are not a readable report", () => {
     expect((await lerPdf(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] }))).amostras).toHaveLength(3);
   });
 
+  it("rejects content whose bytes are gone, without throwing at the call", async () => {
+    const vazio = new ArrayBuffer(16);
+    structuredClone(vazio, { transfer: [vazio] });
+    const leitura = extrairLinhasPdf(vazio);
+    await expect(leitura).rejects.toThrow(new ErroLeituraPdf("Não foi possível ler o PDF. O arquivo pode estar danificado."));
+  });
+
   it("leaves the caller's bytes usable", async () => {
     const bytes = gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] });
     const tamanho = bytes.byteLength;

@@ -44,7 +44,12 @@ let fila: Promise<unknown> = Promise.resolve();
 
 /** Extracts every page's text with positions, grouped into rows. */
 export function extrairLinhasPdf(conteudo: ArrayBuffer | ArrayBufferView): Promise<TextoPdf> {
-  const bytes = copiaDosBytes(conteudo);
+  let bytes: Uint8Array;
+  try {
+    bytes = copiaDosBytes(conteudo);
+  } catch (erro) {
+    return Promise.reject(new ErroLeituraPdf(mensagemDoErro(erro), { cause: erro }));
+  }
   const vez = fila.then(() => extrair(bytes));
   fila = vez.catch(() => {});
   return vez;
