@@ -75,16 +75,18 @@ test("the brand images are served with their real formats and sizes", async () =
         img.onerror = () => falha(new Error(src));
         img.src = src;
       });
-    const logo = document.querySelector<HTMLImageElement>("img[alt=Lavrinox]")!.src;
+    const logo = document.querySelector<HTMLImageElement>("img[alt=Lavrinox]")!.getAttribute("src")!;
+    const fundo = getComputedStyle(document.querySelector("aside")!).backgroundImage;
     return {
       logo: await medir(logo),
       fav16: await medir("/favicon-16.png"),
       fav32: await medir("/favicon-32.png"),
       toque: await medir("/apple-touch-icon.png"),
       ico: await medir("/favicon.ico"),
-      logoPng: /\/assets\/logo-lavrinox-[\w-]+\.png$/.test(logo),
+      logoPng: /^\/assets\/logo-lavrinox-[\w-]+\.png$/.test(logo),
+      fundoJpg: /url\("[^"]*\/assets\/campo-login-[\w-]+\.jpg"\)/.test(fundo),
     };
   });
   await pagina.close();
-  expect(medidas).toEqual({ logo: [512, 512], fav16: [16, 16], fav32: [32, 32], toque: [180, 180], ico: [48, 48], logoPng: true });
+  expect(medidas).toEqual({ logo: [512, 512], fav16: [16, 16], fav32: [32, 32], toque: [180, 180], ico: [48, 48], logoPng: true, fundoJpg: true });
 });
