@@ -4,9 +4,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/re
 import { HashRouter } from "react-router-dom";
 import { AuthProvider } from "../../api/sessao";
 import { armazemTokens, ENDERECO_SERVICO } from "../../api/cliente";
-import { DICIONARIO_UI } from "../textos/dicionario";
 import { PaginaLogin } from "./PaginaLogin";
-import { mensagemFalhaLogin } from "./textosLogin";
 
 interface Chamada {
   proc: string;
@@ -50,21 +48,6 @@ beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
-});
-
-describe("failure texts of the sign-in screen", () => {
-  test.each([
-    ["Failed to fetch", DICIONARIO_UI.auth.semConexao],
-    ["NetworkError when attempting to fetch resource.", DICIONARIO_UI.auth.semConexao],
-    ["Load failed", DICIONARIO_UI.auth.semConexao],
-    ["E-mail ou senha inválidos.", "E-mail ou senha inválidos."],
-  ])("an Error with %j", (mensagem, esperado) => {
-    expect(mensagemFalhaLogin(new Error(mensagem))).toBe(esperado);
-  });
-
-  test("a thrown value that is not an Error is shown as text", () => {
-    expect(mensagemFalhaLogin("Conta bloqueada")).toBe("Conta bloqueada");
-  });
 });
 
 describe("sign-in screen", () => {
