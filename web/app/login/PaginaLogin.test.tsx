@@ -5,6 +5,7 @@ import { HashRouter } from "react-router-dom";
 import { AuthProvider } from "../../api/sessao";
 import { armazemTokens, ENDERECO_SERVICO } from "../../api/cliente";
 import { PaginaLogin } from "./PaginaLogin";
+import { mensagemFalhaLogin } from "./textosLogin";
 
 interface Chamada {
   proc: string;
@@ -117,5 +118,19 @@ describe("sign-in screen", () => {
     soltar();
     await screen.findByRole("alert");
     expect(botaoEnviar().disabled).toBe(false);
+  });
+});
+
+describe("sign-in failure text", () => {
+  const semConexao = /^Sem conexão com o servidor\. /;
+  test.each([
+    [new TypeError("Failed to fetch"), semConexao],
+    [new TypeError("NetworkError when attempting to fetch resource."), semConexao],
+    [new Error("Load failed"), semConexao],
+    ["network down", semConexao],
+    [new Error("E-mail ou senha incorretos."), /^E-mail ou senha incorretos\.$/],
+    [new Error("A senha deve ter ao menos 8 caracteres."), /^A senha deve ter ao menos 8 caracteres\.$/],
+  ])("%s", (erro, esperado) => {
+    expect(mensagemFalhaLogin(erro)).toMatch(esperado);
   });
 });
