@@ -35,6 +35,9 @@ describe("leitorCeresSafrar: sample rows", () => {
     ["identification after the depth", [[40, "123/2024"], [100, "Gleba"], [300, "0-20"], [380, "amostra x"]], { id: "amostra x", talhao: "Gleba 0-20" }],
     ["no depth cell", [[40, "1234/2024"], [100, "Amostra 1"], [300, "0-20 cm"]], null],
     ["a six-digit number", [[40, "123456/2024"], [100, "Amostra 1"], [300, "0-20"]], null],
+    ["a two-digit number", [[40, "12/2024"], [100, "Amostra 1"], [300, "0-20"]], null],
+    ["a four-digit depth", [[40, "1234/2024"], [100, "Amostra 1"], [300, "1000-20"]], null],
+    ["a depth with blanks around the hyphen", [[40, "12345/2024"], [100, "Amostra 1"], [300, " 100 -  120 "]], { numeroSafrar: "12345/2024", profundidade: { topoCm: 100, baseCm: 120 } }],
     ["nothing between number and depth", [[40, "1234/2024"], [300, "0-20"], [380, "X"]], null],
   ])("%s", (_caso, celulas, esperado) => {
     const laudo = leitorCeresSafrar.ler(texto([linha(700, ...celulas)]));
@@ -61,6 +64,23 @@ describe("leitorCeresSafrar: results table", () => {
       ]),
     );
     expect(proximas.amostras.map((a) => a.parametros)).toEqual([{ mg: 7 }, { mg: 8 }]);
+  });
+
+  it("takes only whole cells of 3 to 5 digits as sample columns", () => {
+    // A wrongly taken header cell far left would move the label split and turn the unit into a value.
+    const parametros = (cabecalho: [number, string][]) =>
+      leitorCeresSafrar
+        .ler(
+          texto([
+            { ...AMOSTRA, celulas: [{ x: 40, str: "123/2024" }, { x: 230, str: "Amostra 1" }, { x: 380, str: "0-20" }] },
+            linha(600, [40, "Determinação"], ...cabecalho, [400, " 123 "]),
+            linha(580, [40, "K"], [130, "cmolc/dm³"], [400, "0,2"]),
+          ]),
+        )
+        .amostras.map((a) => a.parametros);
+    expect(parametros([])).toEqual([{ k: 0.2 }]);
+    expect(parametros([[100, "12"], [105, "123456"], [110, "1234/2024"], [115, "12a"]])).toEqual([{ k: 0.2 }]);
+    expect(parametros([[100, "12345"]])).toEqual([{ extras: { k_mg_dm3: 0.2 } }]);
   });
 
   it("reads potassium by its unit and ratios under extras", () => {
