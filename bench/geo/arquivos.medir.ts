@@ -74,7 +74,8 @@ function gdal(rotulo: string, args: string[], vezes = 3): number {
   for (let i = 0; i < vezes; i++) {
     const t = performance.now();
     try {
-      execFileSync("ogr2ogr", args, { stdio: "ignore" });
+      // A fresh output each run: overwriting an existing KML makes GDAL read it first.
+      execFileSync("ogr2ogr", args.map((a) => a.replace("{i}", String(i))), { stdio: "ignore" });
     } catch {
       console.log(`  ogr2ogr ${rotulo}: falhou`);
       return NaN;
@@ -102,10 +103,10 @@ it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
 
   const poligonos = z.map((x) => [x.geometry.coordinates as number[][][]]);
   const soConjunto = medir("nosso .shp/.shx/.dbf sem ZIP", () => shapefilePoligonos(poligonos, "Calcario__", z.map((x) => x.propriedades[CAMPO] as number)));
-  const gdalShp = gdal("GeoJSON → shapefile", ["-overwrite", "-f", "ESRI Shapefile", join(dir, "gdal.shp"), geojson]);
+  const gdalShp = gdal("GeoJSON → shapefile", ["-f", "ESRI Shapefile", join(dir, "gdal{i}.shp"), geojson]);
   razao("escrita do conjunto (nosso sem ZIP ÷ GDAL)", soConjunto.ms, gdalShp);
   const zipShp = await medirAsync("nosso exportarShapefilesDoses (ZIP)", () => exportarShapefilesDoses(z, camada, { talhao: "Bench" }));
-  const gdalZip = gdal("GeoJSON → shapefile zipado (.shp.zip)", ["-overwrite", "-f", "ESRI Shapefile", join(dir, "gdal.shp.zip"), geojson]);
+  const gdalZip = gdal("GeoJSON → shapefile zipado (.shp.zip)", ["-f", "ESRI Shapefile", join(dir, "gdal{i}.shp.zip"), geojson]);
   razao("escrita do ZIP de shapefile", zipShp.ms, gdalZip);
 
   const conjunto = soConjunto.resultado;
@@ -114,14 +115,14 @@ it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
   writeFileSync(join(dir, "nosso.dbf"), conjunto.dbf);
   writeFileSync(join(dir, "nosso.prj"), PRJ_WGS84);
   const leituraShp = medir("nossa leitura do shapefile", () => importarZonasShapefile({ shp: conjunto.shp, dbf: conjunto.dbf, prj: PRJ_WGS84 }));
-  const gdalLeShp = gdal("shapefile → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x.geojson", join(dir, "nosso.shp")]);
+  const gdalLeShp = gdal("shapefile → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x{i}.geojson", join(dir, "nosso.shp")]);
   razao("leitura do shapefile", leituraShp.ms, gdalLeShp);
 
   const kml = medir("nosso kmlMapasDose (texto KML)", () => kmlMapasDose(z, camada, { talhao: "Bench" }));
   const kmz = await medirAsync("nosso exportarKmzDoses (KML + ZIP)", () => exportarKmzDoses(z, camada, { talhao: "Bench" }));
-  const gdalKml = gdal("GeoJSON → KML (driver KML)", ["-overwrite", "-f", "KML", join(dir, "gdal.kml"), geojson]);
+  const gdalKml = gdal("GeoJSON → KML (driver KML)", ["-f", "KML", join(dir, "gdal{i}.kml"), geojson]);
   razao("escrita do KML (texto)", kml.ms, gdalKml);
-  const gdalKmz = gdal("GeoJSON → KMZ (driver LIBKML)", ["-overwrite", "-f", "LIBKML", join(dir, "gdal.kmz"), geojson], 1);
+  const gdalKmz = gdal("GeoJSON → KMZ (driver LIBKML)", ["-f", "LIBKML", join(dir, "gdal{i}.kmz"), geojson], 1);
   razao("escrita do KMZ", kmz.ms, gdalKmz);
 
   writeFileSync(join(dir, "nosso.kmz"), kmz.resultado.bytes);
@@ -130,7 +131,7 @@ it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
   const { resultado: doc } = medir("nossa leitura do KMZ: DOMParser do jsdom (no aplicativo é o nativo)", () => leitor.parseFromString(texto, "text/xml"), 1);
   const { ms: msConv } = medir("nossa leitura do KMZ: importarZonasKml com o documento já lido", () => importarZonasKml(texto, { parseFromString: () => doc }), 1);
   const leituraKmz = medir("nossa leitura do KMZ inteira", () => importarZonasKml(texto, leitor), 1);
-  const gdalLeKmz = gdal("KMZ → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x.geojson", join(dir, "nosso.kmz")]);
+  const gdalLeKmz = gdal("KMZ → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x{i}.geojson", join(dir, "nosso.kmz")]);
   razao("leitura do KMZ (tudo)", msZip + leituraKmz.ms, gdalLeKmz);
   razao("leitura do KMZ (sem o DOMParser do jsdom)", msZip + msConv, gdalLeKmz);
   const noNavegador = await lerKmzNoChromium(kmz.resultado.bytes);
