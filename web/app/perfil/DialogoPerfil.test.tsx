@@ -1,0 +1,96 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { useState } from "react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { AuthProvider } from "../../api/sessao";
+import { armazemTokens, ENDERECO_SERVICO } from "../../api/cliente";
+import type { Role } from "../../api/modelo";
+import type { Sessao } from "../../api/tipos";
+import { DialogoPerfil } from "./DialogoPerfil";
+
+const LOGO = "data:image/png;base64,iVBORw0KGgo=";
+
+const sessao = (role: Role): Sessao => ({
+  id: "u1",
+  nome: "Ana Souza",
+  email: "ana@agro.com.br",
+  isPlatformAdmin: false,
+  orgAtual: { id: "o1", role },
+  organizacoes: [{ id: "o1", nome: "Agro Um", tipo: "PRESTADOR" }],
+});
+
+const ok = (data: unknown) => new Response(JSON.stringify({ result: { data } }), { status: 200 });
+let chamadas: string[];
+
+function servico(responder: (proc: string) => Response | Promise<Response>) {
+  chamadas = [];
+  vi.stubGlobal("fetch", async (url: string) => {
+    const proc = String(url).slice(ENDERECO_SERVICO.length + 1).split("?")[0];
+    chamadas.push(proc);
+    return responder(proc);
+  });
+}
+
+let abrir!: (aberto: boolean) => void;
+function Palco() {
+  const [aberto, setAberto] = useState(false);
+  abrir = setAberto;
+  return <DialogoPerfil aberto={aberto} onOpenChange={setAberto} />;
+}
+
+async function montar() {
+  armazemTokens.set({ access: "A", refresh: "R" });
+  render(
+    <AuthProvider>
+      <Palco />
+    </AuthProvider>,
+  );
+  await waitFor(() => expect(chamadas).toContain("auth.me"));
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe("profile dialog", () => {
+  test.each([
+    ["VISUALIZADOR", ["Perfil", "Senha"], false],
+    ["AGRONOMO", ["Perfil", "Senha"], false],
+    ["ADMIN", ["Perfil", "Senha", "Empresa"], true],
+  ] as const)("%s sees the tabs %j; logo asked: %s", async (role, abas, pedeLogo) => {
+    servico((proc) => (proc === "auth.me" ? ok(sessao(role)) : ok({ logoBase64: null })));
+    await montar();
+    act(() => abrir(true));
+    await screen.findByRole("dialog");
+    expect(screen.getAllByRole("tab").map((t) => t.textContent)).toEqual(abas);
+    await waitFor(() => expect(chamadas.includes("org.getBranding")).toBe(pedeLogo));
+  });
+
+  test("a logo answer that arrives after the dialog was closed is dropped", async () => {
+    let soltar!: () => void;
+    const segura = new Promise<void>((ok) => (soltar = ok));
+    let pedidos = 0;
+    servico(async (proc) => {
+      if (proc === "auth.me") return ok(sessao("OWNER"));
+      pedidos += 1;
+      if (pedidos === 1) {
+        await segura;
+        return ok({ logoBase64: LOGO });
+      }
+      return new Response(JSON.stringify({ error: { message: "Fora do ar", code: -32603, data: {} } }), { status: 500 });
+    });
+    await montar();
+    act(() => abrir(true));
+    await waitFor(() => expect(pedidos).toBe(1));
+    act(() => abrir(false));
+    await act(async () => soltar());
+
+    act(() => abrir(true));
+    await waitFor(() => expect(pedidos).toBe(2));
+    fireEvent.mouseDown(screen.getByRole("tab", { name: "Empresa" }));
+    await screen.findByText("Enviar logo");
+    expect(screen.queryByRole("img", { name: "Logo" })).toBeNull();
+  });
+});
