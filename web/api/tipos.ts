@@ -126,9 +126,11 @@ export interface HistoricoTalhao {
 
 export interface ProgramacaoServico {
   id: string;
+  fieldId: string;
   dataPrevista: string;
-  responsavelNome: string | null;
-  obs: string | null;
+  responsavelUserId?: string;
+  responsavelNome?: string;
+  obs?: string;
 }
 
 export interface ResponsavelServico {
