@@ -80,15 +80,7 @@ Resultado atualizar(Chamada &c) {
 }
 
 Resultado remover(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
-  std::string id = c.entrada.identificador("id", "Informe a fazenda.");
-  Transacao t(c.banco());
-  exigirFazenda(c, id);
-  Consulta q(c.banco(), "DELETE FROM fazendas WHERE id = ?");
-  q->bind(1, id);
-  q->exec();
-  t.confirmar();
-  return semDados();
+  return removerRegistro(c, "fazendas", "Informe a fazenda.", exigirFazenda);
 }
 
 } // namespace

@@ -122,15 +122,7 @@ Resultado atualizar(Chamada &c) {
 }
 
 Resultado remover(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
-  std::string id = c.entrada.identificador("id", "Informe o talhão.");
-  Transacao t(c.banco());
-  exigirTalhao(c, id);
-  Consulta q(c.banco(), "DELETE FROM talhoes WHERE id = ?");
-  q->bind(1, id);
-  q->exec();
-  t.confirmar();
-  return semDados();
+  return removerRegistro(c, "talhoes", "Informe o talhão.", exigirTalhao);
 }
 
 } // namespace

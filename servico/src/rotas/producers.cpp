@@ -77,15 +77,7 @@ Resultado atualizar(Chamada &c) {
 }
 
 Resultado remover(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
-  std::string id = c.entrada.identificador("id", "Informe o produtor.");
-  Transacao t(c.banco());
-  exigirProdutor(c, id);
-  Consulta q(c.banco(), "DELETE FROM produtores WHERE id = ?");
-  q->bind(1, id);
-  q->exec();
-  t.confirmar();
-  return semDados();
+  return removerRegistro(c, "produtores", "Informe o produtor.", exigirProdutor);
 }
 
 } // namespace

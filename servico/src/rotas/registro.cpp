@@ -28,6 +28,19 @@ void exigirFazenda(Chamada &c, const std::string &id) {
 
 void exigirTalhao(Chamada &c, const std::string &id) { fazendaDoTalhao(c, id); }
 
+Resultado removerRegistro(Chamada &c, const char *tabela, const char *mensagemId,
+                          void (*exigir)(Chamada &, const std::string &)) {
+  c.exigirPapel(Papel::ADMIN);
+  std::string id = c.entrada.identificador("id", mensagemId);
+  Transacao t(c.banco());
+  exigir(c, id);
+  Consulta q(c.banco(), std::string("DELETE FROM ") + tabela + " WHERE id = ?");
+  q->bind(1, id);
+  q->exec();
+  t.confirmar();
+  return semDados();
+}
+
 std::string fazendaDoTalhao(Chamada &c, const std::string &fieldId) {
   auto v = c.visibilidade();
   Consulta q(c.banco(), "SELECT t.farm_id FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "

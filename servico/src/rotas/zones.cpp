@@ -124,15 +124,7 @@ Resultado atualizar(Chamada &c) {
 }
 
 Resultado remover(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
-  std::string id = c.entrada.identificador("id", "Informe o zoneamento.");
-  Transacao t(c.banco());
-  talhaoDoZoneamento(c, id);
-  Consulta q(c.banco(), "DELETE FROM zoneamentos WHERE id = ?");
-  q->bind(1, id);
-  q->exec();
-  t.confirmar();
-  return semDados();
+  return removerRegistro(c, "zoneamentos", "Informe o zoneamento.", [](Chamada &ch, const std::string &id) { talhaoDoZoneamento(ch, id); });
 }
 
 } // namespace
