@@ -23,7 +23,8 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await servico?.parar();
-  if (perfil) await rm(perfil, { recursive: true, force: true });
+  // WebKit's helper processes may still be writing their caches for a moment after the host exits.
+  if (perfil) await rm(perfil, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 });
 
 // The page is built for the fixed address; the test build points it at this run's service.

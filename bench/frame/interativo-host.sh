@@ -13,7 +13,7 @@ tempos=()
 for _ in $(seq 1 "$RODADAS"); do
   perfil=$(mktemp -d)
   linha=$(XDG_DATA_HOME=$perfil XDG_CACHE_HOME=$perfil "$SONDA" --script-inicial "$marcar" --avaliar "$esperar")
-  rm -rf "$perfil"
+  rm -rf "$perfil" 2>/dev/null || true
   tempos+=("${linha#resultado }")
 done
 printf '%s\n' "${tempos[@]}" | sort -g | awk -v n="$RODADAS" '{ t[NR] = $1 } END {

@@ -18,7 +18,7 @@ if [[ -z ${LAVRINOX_XVFB_INTERNO:-} ]]; then
 fi
 
 tmp=$(mktemp -d)
-trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$tmp" 2>/dev/null || true' EXIT
 export HOME=$tmp XDG_DATA_HOME=$tmp/dados XDG_CACHE_HOME=$tmp/cache XDG_CONFIG_HOME=$tmp/config
 artefatos=${LAVRINOX_ARTEFATOS:-$(cd "$(dirname "$0")/../.." && pwd)/artefatos}
 mkdir -p "$artefatos"
