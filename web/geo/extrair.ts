@@ -76,11 +76,11 @@ export function extrairZonas(colecao: FeatureCollection): { zonas: Zona[]; aviso
       return;
     }
     const props = feicao.properties ?? {};
-    const id =
-      feicao.id !== undefined && feicao.id !== null
-        ? String(feicao.id)
-        : (primeiroNaoVazio(props, CANDIDATOS_ID) ?? `zona-${n}`);
-    const nome = primeiroNaoVazio(props, CANDIDATOS_NOME) ?? (id === `zona-${n}` ? `Zona ${n}` : undefined);
+    const idDado =
+      feicao.id !== undefined && feicao.id !== null ? String(feicao.id) : primeiroNaoVazio(props, CANDIDATOS_ID);
+    const id = idDado ?? `zona-${n}`;
+    // Only a provisional id brings the provisional name; a real id "zona-1" does not.
+    const nome = primeiroNaoVazio(props, CANDIDATOS_NOME) ?? (idDado === undefined ? `Zona ${n}` : undefined);
     const propriedades = normalizarPropriedades(feicao.properties);
     zonas.push(
       nome !== undefined ? { id, nome, geometry: geometria, propriedades } : { id, geometry: geometria, propriedades },

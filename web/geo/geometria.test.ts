@@ -158,4 +158,16 @@ describe("pontoRotuloZona", () => {
   ])("%s", (_n, g, esperado) => {
     expect(pontoRotuloZona(g)).toEqual(esperado);
   });
+
+  // These used to split cells without end until the page ran out of memory.
+  it.each<[string, Anel, boolean]>([
+    ["fatia quase sem largura: termina e fica dentro", [[0, 0], [1, 0], [1, 1e-12], [0, 0]], true],
+    ["coordenada infinita: termina", [[0, 0], [1, 0], [1, Infinity], [0, 1], [0, 0]], false],
+    ["coordenada NaN: termina", [[0, 0], [1, 0], [1, NaN], [0, 1], [0, 0]], false],
+  ])("%s", (_n, anel, dentro) => {
+    const g: Poligono = { type: "Polygon", coordinates: [anel] };
+    const p = pontoRotuloZona(g);
+    expect(p).toHaveLength(2);
+    if (dentro) expect(pontoNaZona(p, g)).toBe(true);
+  }, 10000);
 });

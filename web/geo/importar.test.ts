@@ -31,6 +31,8 @@ describe("extrairZonas", () => {
     ["id do atributo, sem nome", feicao(poligono(), { AMOSTRA: 12 }), { id: "12" }],
     ["nome em branco passa ao próximo candidato", feicao(poligono(), { name: "   ", NOME: "Sede" }), { id: "zona-1", nome: "Sede" }],
     ["valor do candidato fica sem aparar", feicao(poligono(), { nome: " A " }), { id: "zona-1", nome: " A " }],
+    ["id real igual ao provisório não ganha nome", feicao(poligono(), { ZONA: "zona-1" }), { id: "zona-1" }],
+    ["id do topo igual ao provisório não ganha nome", feicao(poligono(), {}, "zona-1"), { id: "zona-1" }],
   ])("%s", (_n, f, esperado) => {
     const [zona] = extrairZonas(colecao(f)).zonas;
     expect({ id: zona.id, ...(zona.nome !== undefined ? { nome: zona.nome } : {}) }).toEqual(esperado);

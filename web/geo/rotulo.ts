@@ -53,6 +53,9 @@ function distanciaAoPoligono(x: number, y: number, aneis: Anel[]): number {
   return dentro ? d : -d;
 }
 
+/** Cells the search may create; zone-sized shapes end far below it. */
+const MAX_CELULAS_ROTULO = 20_000;
+
 interface Celula {
   x: number;
   y: number;
@@ -100,8 +103,10 @@ function poloDeInacessibilidade(aneis: Anel[]): Posicao {
   if (s === 0) return [minX, minY];
   const precisao = s / 1000;
   const fila: Celula[] = [];
-  for (let x = minX; x < maxX; x += s)
-    for (let y = minY; y < maxY; y += s) fila.push(celula(x + s / 2, y + s / 2, s / 2, aneis));
+  // Slivers and absurd coordinates would need endless cells; the search then keeps the best found so far.
+  let restantes = MAX_CELULAS_ROTULO;
+  for (let x = minX; x < maxX && restantes > 0; x += s)
+    for (let y = minY; y < maxY && restantes > 0; y += s, restantes--) fila.push(celula(x + s / 2, y + s / 2, s / 2, aneis));
   let melhor = celulaCentroide(aneis);
   const centroCaixa = celula((minX + maxX) / 2, (minY + maxY) / 2, 0, aneis);
   if (centroCaixa.d > melhor.d) melhor = centroCaixa;
@@ -110,7 +115,9 @@ function poloDeInacessibilidade(aneis: Anel[]): Posicao {
     for (let i = 1; i < fila.length; i++) if (fila[i].max > fila[iMax].max) iMax = i;
     const c = fila.splice(iMax, 1)[0];
     if (c.d > melhor.d) melhor = c;
-    if (c.max - melhor.d <= precisao) continue;
+    // Written as the split test itself, so a cell with no finite distance is dropped, never split.
+    if (!(c.max - melhor.d > precisao) || restantes < 4) continue;
+    restantes -= 4;
     const h = c.h / 2;
     fila.push(
       celula(c.x - h, c.y - h, h, aneis),
