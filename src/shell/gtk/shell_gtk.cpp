@@ -30,6 +30,17 @@ std::string bridge_script(const std::string& key) {
            "})();\n";
 }
 
+// A modal native message box; the button the user chose.
+int run_message_dialog(GtkWindow* parent, bool confirm, const std::string& title, const std::string& text) {
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+                                               confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    const int answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return answer;
+}
+
 class GtkApp;
 
 struct WindowState {
@@ -57,11 +68,7 @@ public:
     }
 
     void show_message(std::string_view title, std::string_view text) override {
-        GtkWidget* dialog = gtk_message_dialog_new(parent(), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
-                                                   std::string(text).c_str());
-        gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
-        gtk_dialog_run(GTK_DIALOG(dialog));
-        gtk_widget_destroy(dialog);
+        run_message_dialog(parent(), false, std::string(title), std::string(text));
     }
 
 private:
@@ -239,14 +246,8 @@ private:
         const auto type = webkit_script_dialog_get_dialog_type(dialog);
         if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
         const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
-        GtkWidget* native = gtk_message_dialog_new(GTK_WINDOW(state->window), GTK_DIALOG_MODAL,
-                                                   confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
-                                                   confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
-                                                   webkit_script_dialog_get_message(dialog));
-        gtk_window_set_title(GTK_WINDOW(native), state->config.title.c_str());
-        gtk_dialog_set_default_response(GTK_DIALOG(native), GTK_RESPONSE_OK);
-        const int answer = gtk_dialog_run(GTK_DIALOG(native));
-        gtk_widget_destroy(native);
+        const int answer = run_message_dialog(GTK_WINDOW(state->window), confirm, state->config.title,
+                                              webkit_script_dialog_get_message(dialog));
         if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, answer == GTK_RESPONSE_OK);
         return TRUE;
     }
