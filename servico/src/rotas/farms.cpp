@@ -70,10 +70,10 @@ Resultado atualizar(Chamada &c) {
   exigirFazenda(c, id);
   if (produtor) exigirProdutor(c, *produtor);
   Atualizacao a("fazendas", id);
-  if (produtor) a.texto("producer_id", *produtor);
-  if (nome) a.texto("nome", *nome);
-  if (municipio) a.texto("municipio", *municipio);
-  if (uf) a.texto("uf", *uf);
+  a.texto("producer_id", produtor);
+  a.texto("nome", nome);
+  a.texto("municipio", municipio);
+  a.texto("uf", uf);
   a.executar(c.banco());
   t.confirmar();
   return semDados();

@@ -104,11 +104,11 @@ Resultado atualizar(Chamada &c) {
   exigirTalhao(c, id);
   if (fazenda) exigirFazenda(c, *fazenda);
   Atualizacao a("talhoes", id);
-  if (fazenda) a.texto("farm_id", *fazenda);
-  if (nome) a.texto("nome", *nome);
-  if (area) a.numero("area_ha", *area);
-  if (geojson) a.texto("geojson", *geojson);
-  if (plano) a.texto("plano_amostragem", *plano);
+  a.texto("farm_id", fazenda);
+  a.texto("nome", nome);
+  a.numero("area_ha", area);
+  a.texto("geojson", geojson);
+  a.texto("plano_amostragem", plano);
   a.executar(c.banco());
   if (fazenda) {
     // The field's analyses follow it to its new farm.

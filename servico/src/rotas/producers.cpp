@@ -68,9 +68,9 @@ Resultado atualizar(Chamada &c) {
   Transacao t(c.banco());
   exigirProdutor(c, id);
   Atualizacao a("produtores", id);
-  if (nome) a.texto("nome", *nome);
-  if (documento) a.texto("documento", *documento);
-  if (contato) a.texto("contato", *contato);
+  a.texto("nome", nome);
+  a.texto("documento", documento);
+  a.texto("contato", contato);
   a.executar(c.banco());
   t.confirmar();
   return semDados();

@@ -30,6 +30,16 @@ public:
   void texto(const char *coluna, const std::string &valor) { valores_.push_back({coluna, 0, valor, 0, 0}); }
   void numero(const char *coluna, double valor) { valores_.push_back({coluna, 1, {}, valor, 0}); }
   void inteiro(const char *coluna, int64_t valor) { valores_.push_back({coluna, 2, {}, 0, valor}); }
+  // Partial updates: an absent value keeps the stored column.
+  void texto(const char *coluna, const std::optional<std::string> &valor) {
+    if (valor) texto(coluna, *valor);
+  }
+  void numero(const char *coluna, const std::optional<double> &valor) {
+    if (valor) numero(coluna, *valor);
+  }
+  void inteiro(const char *coluna, const std::optional<int64_t> &valor) {
+    if (valor) inteiro(coluna, *valor);
+  }
   void executar(Banco &banco);
 
 private:

@@ -112,11 +112,11 @@ Resultado atualizar(Chamada &c) {
   Transacao t(c.banco());
   talhaoDoZoneamento(c, id);
   Atualizacao a("zoneamentos", id);
-  if (nome) a.texto("nome", *nome);
-  if (origem) a.texto("origem", *origem);
-  if (geojson) a.texto("geojson", *geojson);
-  if (nZonas) a.inteiro("n_zonas", *nZonas);
-  if (area) a.numero("area_ha", *area);
+  a.texto("nome", nome);
+  a.texto("origem", origem);
+  a.texto("geojson", geojson);
+  a.inteiro("n_zonas", nZonas);
+  a.numero("area_ha", area);
   a.texto("atualizado_em", agoraIso());
   a.executar(c.banco());
   t.confirmar();
