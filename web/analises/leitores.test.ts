@@ -1,0 +1,72 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from "vitest";
+import { lerArquivoGeo, lerPontosColeta, sugerirCampoChave, type ArquivoEscolhido } from "./leitores";
+
+const arquivo = (name: string, conteudo: string | Uint8Array): ArquivoEscolhido => ({
+  name,
+  text: async () => (typeof conteudo === "string" ? conteudo : new TextDecoder().decode(conteudo)),
+  arrayBuffer: async () => {
+    const b = typeof conteudo === "string" ? new TextEncoder().encode(conteudo) : conteudo;
+    return b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength) as ArrayBuffer;
+  },
+});
+
+const quadrado = (x: number, y: number) => [[[x, y], [x + 0.01, y], [x + 0.01, y + 0.01], [x, y + 0.01], [x, y]]];
+const geojson = (nome: string) =>
+  JSON.stringify({ type: "FeatureCollection", features: [{ type: "Feature", properties: { nome }, geometry: { type: "Polygon", coordinates: quadrado(-47, -23) } }] });
+const kml = (nome: string) =>
+  `<?xml version="1.0"?><kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark><name>${nome}</name><Polygon><outerBoundaryIs><LinearRing><coordinates>-47,-23 -46.99,-23 -46.99,-22.99 -47,-23</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></Document></kml>`;
+
+describe("lerArquivoGeo", () => {
+  it.each([
+    ["KML wins over every other file", [arquivo("a.geojson", geojson("G")), arquivo("Z.KML", kml("K"))], "K"],
+    ["GeoJSON before JSON", [arquivo("a.json", geojson("J")), arquivo("b.geojson", geojson("G"))], "G"],
+    ["a .json file alone", [arquivo("a.json", geojson("J"))], "J"],
+    ["of two files with one extension the later counts", [arquivo("a.geojson", geojson("1")), arquivo("b.geojson", geojson("2"))], "2"],
+    [".shx and .cpg are ignored", [arquivo("a.cpg", "UTF-8"), arquivo("a.shx", "x"), arquivo("a.geojson", geojson("G"))], "G"],
+  ])("%s", async (_n, arquivos, nome) => {
+    const { zonas } = await lerArquivoGeo(arquivos);
+    expect(zonas.map((z) => z.nome)).toEqual([nome]);
+  });
+
+  it.each([
+    [[arquivo("a.shp", new Uint8Array(100))], "Shapefile incompleto: selecione também o arquivo .dbf (e o .prj, se houver) junto com o .shp."],
+    [[arquivo("a.dbf", "x"), arquivo("semextensao", "x"), arquivo("a.txt", "x")], "Formato não reconhecido. Selecione um .kml, um .geojson, ou os arquivos do shapefile (.shp + .dbf + .prj)."],
+    [[], "Formato não reconhecido. Selecione um .kml, um .geojson, ou os arquivos do shapefile (.shp + .dbf + .prj)."],
+  ])("refuses %#", async (arquivos, mensagem) => {
+    await expect(lerArquivoGeo(arquivos)).rejects.toThrow(mensagem);
+  });
+
+  it("an importer's own error passes through unchanged", async () => {
+    await expect(lerArquivoGeo([arquivo("a.geojson", "{")])).rejects.toThrow("O arquivo GeoJSON não é um JSON válido.");
+  });
+});
+
+describe("lerPontosColeta", () => {
+  it("keeps the points and lists their attributes without KML style keys, in pt-BR order", async () => {
+    const colecao = {
+      type: "FeatureCollection",
+      features: [
+        { type: "Feature", properties: { Ótimo: 1, amostra: "A1", "marker-color": "#f00" }, geometry: { type: "Point", coordinates: [-47, -23] } },
+        { type: "Feature", properties: { zona: 2, styleUrl: "#s" }, geometry: { type: "MultiPoint", coordinates: [[-47.1, -23], [-47.2, -23]] } },
+        { type: "Feature", properties: { area: 9 }, geometry: { type: "Polygon", coordinates: quadrado(-47, -23) } },
+      ],
+    };
+    const { pontos, campos } = await lerPontosColeta([arquivo("p.geojson", JSON.stringify(colecao))]);
+    expect(pontos.map((p) => p.coord)).toEqual([[-47, -23], [-47.1, -23], [-47.2, -23]]);
+    expect(campos).toEqual(["amostra", "Ótimo", "zona"]);
+  });
+});
+
+describe("sugerirCampoChave", () => {
+  it.each([
+    [["valor", "ID_AMOSTRA", "zona"], "ID_AMOSTRA"],
+    [["x", "Identificacao"], "Identificacao"],
+    [["pH", "Name"], "Name"],
+    [["idade", "id"], "id"],
+    [["idade", "valor"], ""],
+    [[], ""],
+  ])("%j → %j", (nomes, esperado) => {
+    expect(sugerirCampoChave(nomes)).toBe(esperado);
+  });
+});

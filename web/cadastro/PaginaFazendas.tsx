@@ -1,0 +1,5 @@
+import { EmConstrucao } from "../app/paginas/EmConstrucao";
+
+export function PaginaFazendas() {
+  return <EmConstrucao titulo="Fazendas" />;
+}

@@ -1,0 +1,5 @@
+import { EmConstrucao } from "../app/paginas/EmConstrucao";
+
+export function PaginaInicio() {
+  return <EmConstrucao titulo="Início" />;
+}

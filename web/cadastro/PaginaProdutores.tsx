@@ -1,0 +1,5 @@
+import { EmConstrucao } from "../app/paginas/EmConstrucao";
+
+export function PaginaProdutores() {
+  return <EmConstrucao titulo="Produtores" />;
+}

@@ -1,0 +1,5 @@
+import { EmConstrucao } from "../app/paginas/EmConstrucao";
+
+export function EditorZonas() {
+  return <EmConstrucao titulo="Editor de zonas" />;
+}
