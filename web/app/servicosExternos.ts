@@ -1,0 +1,16 @@
+// Outside map services. The hosts are build settings (Vite variables); the paths are fixed.
+const env = import.meta.env as Record<string, string | undefined>;
+const semBarraFinal = (s: string) => s.replace(/\/+$/, "");
+
+/** Esri tile service: World Imagery and the reference overlays. */
+export const SERVIDOR_IMAGENS = semBarraFinal(env.LAVRINOX_SERVIDOR_IMAGENS || "https://server.arcgisonline.com");
+/** OpenStreetMap standard tiles; `{s}` is the lettered sub-domain. */
+export const SERVIDOR_RUAS = semBarraFinal(env.LAVRINOX_SERVIDOR_RUAS || "https://{s}.tile.openstreetmap.org");
+/** Nominatim place search. */
+export const SERVIDOR_BUSCA_LUGARES = semBarraFinal(env.LAVRINOX_SERVIDOR_BUSCA_LUGARES || "https://nominatim.openstreetmap.org");
+
+export const URL_TILES_IMAGENS = SERVIDOR_IMAGENS + "/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}";
+export const URL_TILES_LUGARES = SERVIDOR_IMAGENS + "/ArcGIS/rest/services/Reference/World_Boundaries_and_Places/MapServer/tile/{z}/{y}/{x}";
+export const URL_TILES_TRANSPORTES = SERVIDOR_IMAGENS + "/ArcGIS/rest/services/Reference/World_Transportation/MapServer/tile/{z}/{y}/{x}";
+export const URL_TILES_RUAS = SERVIDOR_RUAS + "/{z}/{x}/{y}.png";
+export const URL_BUSCA_LUGARES = SERVIDOR_BUSCA_LUGARES + "/search";
