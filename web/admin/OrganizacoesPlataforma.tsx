@@ -11,7 +11,6 @@ import {
   SelectItem,
   SelectTrigger,
   SelectValue,
-  Skeleton,
   Table,
   TableBody,
   TableCell,
@@ -19,6 +18,7 @@ import {
   TableHeader,
   TableRow,
 } from "../app/ui";
+import { LinhaEstado } from "./LinhaEstado";
 import { Paginador } from "./Paginador";
 import { executarComAviso, usePaginacao } from "./plataforma";
 
@@ -63,44 +63,31 @@ export function OrganizacoesPlataforma() {
             </TableRow>
           </TableHeader>
           <TableBody>
-            {orgs === null ? (
-              <TableRow>
-                <TableCell colSpan={COLUNAS}>
-                  <Skeleton className="h-8 w-full" />
+            <LinhaEstado lista={orgs} colunas={COLUNAS} vazio="Nenhuma organização." />
+            {paginados.map((o) => (
+              <TableRow key={o.id}>
+                <TableCell className="font-medium">{o.nome}</TableCell>
+                <TableCell>
+                  <Select value={o.tipo} onValueChange={(v) => mudarTipo(o, v as OrganizacaoTipo)}>
+                    <SelectTrigger className="h-8 w-40" title="COOPERATIVA liga a carteira obrigatória por técnico" aria-label={`Tipo de ${o.nome}`}>
+                      <SelectValue />
+                    </SelectTrigger>
+                    <SelectContent>
+                      {ORGANIZACAO_TIPOS.map((t) => (
+                        <SelectItem key={t} value={t}>
+                          {t}
+                        </SelectItem>
+                      ))}
+                    </SelectContent>
+                  </Select>
                 </TableCell>
+                <TableCell className={NUMERO}>{o.membros}</TableCell>
+                <TableCell className={NUMERO}>{o.produtores}</TableCell>
+                <TableCell className={NUMERO}>{o.fazendas}</TableCell>
+                <TableCell className={NUMERO}>{o.analises}</TableCell>
+                <TableCell className="text-sm text-muted-foreground">{formatarDataBr(o.criadoEm)}</TableCell>
               </TableRow>
-            ) : orgs.length === 0 ? (
-              <TableRow>
-                <TableCell colSpan={COLUNAS} className="text-center text-muted-foreground">
-                  Nenhuma organização.
-                </TableCell>
-              </TableRow>
-            ) : (
-              paginados.map((o) => (
-                <TableRow key={o.id}>
-                  <TableCell className="font-medium">{o.nome}</TableCell>
-                  <TableCell>
-                    <Select value={o.tipo} onValueChange={(v) => mudarTipo(o, v as OrganizacaoTipo)}>
-                      <SelectTrigger className="h-8 w-40" title="COOPERATIVA liga a carteira obrigatória por técnico" aria-label={`Tipo de ${o.nome}`}>
-                        <SelectValue />
-                      </SelectTrigger>
-                      <SelectContent>
-                        {ORGANIZACAO_TIPOS.map((t) => (
-                          <SelectItem key={t} value={t}>
-                            {t}
-                          </SelectItem>
-                        ))}
-                      </SelectContent>
-                    </Select>
-                  </TableCell>
-                  <TableCell className={NUMERO}>{o.membros}</TableCell>
-                  <TableCell className={NUMERO}>{o.produtores}</TableCell>
-                  <TableCell className={NUMERO}>{o.fazendas}</TableCell>
-                  <TableCell className={NUMERO}>{o.analises}</TableCell>
-                  <TableCell className="text-sm text-muted-foreground">{formatarDataBr(o.criadoEm)}</TableCell>
-                </TableRow>
-              ))
-            )}
+            ))}
           </TableBody>
         </Table>
         <Paginador pagina={pagina} totalPaginas={totalPaginas} total={total} onMudar={setPagina} />

@@ -6,9 +6,10 @@ import { useAuth } from "../api/sessao";
 import type { UsuarioPlataforma } from "../api/tipos";
 import { useConfirm } from "../app/comum/Confirmacao";
 import { formatarDataBr } from "../app/comum/formatos";
-import { Badge, Button, Card, Input, Skeleton, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../app/ui";
+import { Badge, Button, Card, Input, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../app/ui";
 import { DialogoNovaSenha } from "./DialogoNovaSenha";
 import { gestoresUnicos } from "./gestores";
+import { LinhaEstado } from "./LinhaEstado";
 import { Paginador } from "./Paginador";
 import { executarComAviso, usePaginacao } from "./plataforma";
 
@@ -142,91 +143,78 @@ export function UsuariosPlataforma() {
             </TableRow>
           </TableHeader>
           <TableBody>
-            {usuarios === null ? (
-              <TableRow>
-                <TableCell colSpan={COLUNAS}>
-                  <Skeleton className="h-8 w-full" />
-                </TableCell>
-              </TableRow>
-            ) : usuarios.length === 0 ? (
-              <TableRow>
-                <TableCell colSpan={COLUNAS} className="text-center text-muted-foreground">
-                  Nenhum usuário encontrado.
-                </TableCell>
-              </TableRow>
-            ) : (
-              paginados.map((u) => {
-                const proprio = u.id === sessao?.id;
-                const unicoEm = u.ativo ? unicos?.get(u.id) : undefined;
-                const tituloAcesso = unicoEm
-                  ? `Único administrador ativo de ${unicoEm.join(", ")} — não pode ser desativado.`
-                  : u.ativo
-                    ? "Desativar"
-                    : "Reativar";
-                return (
-                  <TableRow key={u.id}>
-                    <TableCell>
-                      <div className="font-medium">
-                        {u.nome}
-                        {proprio && <span className="ml-1 text-xs text-muted-foreground">(você)</span>}
-                      </div>
-                      <div className="text-xs text-muted-foreground">{u.email}</div>
-                    </TableCell>
-                    <TableCell>
-                      {u.organizacoes.length === 0 ? (
-                        <span className="text-muted-foreground">—</span>
-                      ) : (
-                        <div className="flex flex-wrap gap-1">
-                          {u.organizacoes.map((o) => (
-                            <Badge key={o.id} variant="muted">
-                              {o.nome} · {o.role}
-                            </Badge>
-                          ))}
-                        </div>
-                      )}
-                    </TableCell>
-                    <TableCell>
+            <LinhaEstado lista={usuarios} colunas={COLUNAS} vazio="Nenhum usuário encontrado." />
+            {paginados.map((u) => {
+              const proprio = u.id === sessao?.id;
+              const unicoEm = u.ativo ? unicos?.get(u.id) : undefined;
+              const tituloAcesso = unicoEm
+                ? `Único administrador ativo de ${unicoEm.join(", ")} — não pode ser desativado.`
+                : u.ativo
+                  ? "Desativar"
+                  : "Reativar";
+              return (
+                <TableRow key={u.id}>
+                  <TableCell>
+                    <div className="font-medium">
+                      {u.nome}
+                      {proprio && <span className="ml-1 text-xs text-muted-foreground">(você)</span>}
+                    </div>
+                    <div className="text-xs text-muted-foreground">{u.email}</div>
+                  </TableCell>
+                  <TableCell>
+                    {u.organizacoes.length === 0 ? (
+                      <span className="text-muted-foreground">—</span>
+                    ) : (
                       <div className="flex flex-wrap gap-1">
-                        {u.ativo ? <Badge variant="success">Ativo</Badge> : <Badge variant="muted">Desativado</Badge>}
-                        {u.isPlatformAdmin && <Badge variant="warning">Admin</Badge>}
+                        {u.organizacoes.map((o) => (
+                          <Badge key={o.id} variant="muted">
+                            {o.nome} · {o.role}
+                          </Badge>
+                        ))}
                       </div>
-                    </TableCell>
-                    <TableCell className="text-sm text-muted-foreground">{formatarDataBr(u.criadoEm)}</TableCell>
-                    <TableCell>
-                      <div className="flex justify-end gap-1">
-                        <Button variant="ghost" size="icon" className="h-8 w-8" title="Redefinir senha" onClick={() => setAlvoSenha(u)}>
-                          <KeyRound />
-                        </Button>
+                    )}
+                  </TableCell>
+                  <TableCell>
+                    <div className="flex flex-wrap gap-1">
+                      {u.ativo ? <Badge variant="success">Ativo</Badge> : <Badge variant="muted">Desativado</Badge>}
+                      {u.isPlatformAdmin && <Badge variant="warning">Admin</Badge>}
+                    </div>
+                  </TableCell>
+                  <TableCell className="text-sm text-muted-foreground">{formatarDataBr(u.criadoEm)}</TableCell>
+                  <TableCell>
+                    <div className="flex justify-end gap-1">
+                      <Button variant="ghost" size="icon" className="h-8 w-8" title="Redefinir senha" onClick={() => setAlvoSenha(u)}>
+                        <KeyRound />
+                      </Button>
+                      <Button
+                        variant="ghost"
+                        size="icon"
+                        className="h-8 w-8"
+                        title={u.isPlatformAdmin ? "Remover admin" : "Tornar admin"}
+                        disabled={proprio && u.isPlatformAdmin}
+                        onClick={() => alternarAdmin(u)}
+                      >
+                        {u.isPlatformAdmin ? <ShieldOff /> : <ShieldCheck />}
+                      </Button>
+                      {/* A disabled button shows no tooltip: the reason sits on its wrapper. */}
+                      <span title={unicoEm ? tituloAcesso : undefined}>
                         <Button
                           variant="ghost"
                           size="icon"
                           className="h-8 w-8"
-                          title={u.isPlatformAdmin ? "Remover admin" : "Tornar admin"}
-                          disabled={proprio && u.isPlatformAdmin}
-                          onClick={() => alternarAdmin(u)}
+                          aria-label={u.ativo ? "Desativar" : "Reativar"}
+                          title={tituloAcesso}
+                          disabled={proprio || unicoEm !== undefined}
+                          onClick={() => alternarAcesso(u)}
                         >
-                          {u.isPlatformAdmin ? <ShieldOff /> : <ShieldCheck />}
+                          {u.ativo ? <UserX className="text-red-600" /> : <UserCheck />}
                         </Button>
-                        {/* A disabled button shows no tooltip: the reason sits on its wrapper. */}
-                        <span title={unicoEm ? tituloAcesso : undefined}>
-                          <Button
-                            variant="ghost"
-                            size="icon"
-                            className="h-8 w-8"
-                            aria-label={u.ativo ? "Desativar" : "Reativar"}
-                            title={tituloAcesso}
-                            disabled={proprio || unicoEm !== undefined}
-                            onClick={() => alternarAcesso(u)}
-                          >
-                            {u.ativo ? <UserX className="text-red-600" /> : <UserCheck />}
-                          </Button>
-                        </span>
-                      </div>
-                    </TableCell>
-                  </TableRow>
-                );
-              })
-            )}
+                      </span>
+                    </div>
+                  </TableCell>
+                </TableRow>
+              );
+            })}
           </TableBody>
         </Table>
         <Paginador pagina={pagina} totalPaginas={totalPaginas} total={total} onMudar={setPagina} />
