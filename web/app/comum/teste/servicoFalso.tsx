@@ -6,6 +6,7 @@ import { expect, vi } from "vitest";
 import { ENDERECO_SERVICO, armazemTokens } from "../../../api/cliente";
 import { AuthProvider, useAuth } from "../../../api/sessao";
 import type { Sessao } from "../../../api/tipos";
+import { ContainerToasts } from "../../ui";
 import { ConfirmProvider } from "../Confirmacao";
 
 export interface Chamada {
@@ -61,6 +62,7 @@ export async function montar(tela: ReactNode, rota = "/") {
             <Route path="*" element={<>{tela}<Local /></>} />
           </Routes>
         </MemoryRouter>
+        <ContainerToasts />
       </ConfirmProvider>
     </AuthProvider>,
   );
@@ -74,3 +76,6 @@ export function adiado<T>() {
   const promessa = new Promise<T>((ok) => (resolver = ok));
   return { promessa, resolver };
 }
+
+/** Texts of the toasts on screen. */
+export const textosDosToasts = () => [...document.querySelectorAll("[data-sonner-toast]")].map((t) => t.textContent ?? "");
