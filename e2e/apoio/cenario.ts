@@ -1,5 +1,8 @@
 // One browser page against the built page and a fresh service, with the helpers the flows share.
-import { mkdir } from "node:fs/promises";
+import { execFileSync } from "node:child_process";
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import type { Page, Request } from "playwright-core";
 import { expect } from "vitest";
 import { abrirNavegador, type Navegador } from "./navegador";
@@ -33,21 +36,38 @@ export interface Cenario {
   fechar(): Promise<void>;
 }
 
-export async function abrirCenario(): Promise<Cenario> {
+function construirPara(base: string, pasta: string) {
+  execFileSync("npx", ["vite", "build", "--config", "web/vite.config.ts", "--outDir", pasta, "--emptyOutDir", "--logLevel", "error"], {
+    cwd: new URL("../..", import.meta.url).pathname,
+    env: { ...process.env, LAVRINOX_ENDERECO_SERVICO: base },
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+}
+
+/**
+ * `direto`: the page is built for the service's own address instead of having its calls
+ * relayed by the browser, which would add the relay's cost to every answer (benchmarks).
+ */
+export async function abrirCenario(opcoes: { direto?: boolean } = {}): Promise<Cenario> {
   await mkdir(ARTEFATOS, { recursive: true });
-  const estatico = await servirPasta(DIST);
+  const pastaPropria = opcoes.direto ? await mkdtemp(join(tmpdir(), "lavrinox-dist-")) : null;
+  const estatico = await servirPasta(pastaPropria ?? DIST);
   const servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
+  if (pastaPropria) construirPara(servico.base, pastaPropria);
   const navegador = await abrirNavegador();
-  await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
-    rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
-  );
+  if (!pastaPropria) {
+    await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
+      rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
+    );
+  }
   const pagina = await navegador.contexto.newPage();
   const chamadas: string[] = [];
   const errosDePagina: string[] = [];
+  const base = pastaPropria ? servico.base : BASE_DA_PAGINA;
   const procedimento = (pedido: Request) => {
     const url = pedido.url();
-    if (!url.startsWith(BASE_DA_PAGINA + "/trpc/") || pedido.method() === "OPTIONS") return null;
-    return url.slice(BASE_DA_PAGINA.length + 6).split("?")[0];
+    if (!url.startsWith(base + "/trpc/") || pedido.method() === "OPTIONS") return null;
+    return url.slice(base.length + 6).split("?")[0];
   };
   pagina.on("pageerror", (e) => errosDePagina.push(e.message));
   pagina.on("request", (p) => {
@@ -92,6 +112,7 @@ export async function abrirCenario(): Promise<Cenario> {
       await navegador?.fechar();
       await servico?.parar();
       await estatico?.fechar();
+      if (pastaPropria) await rm(pastaPropria, { recursive: true, force: true });
     },
   };
 }
