@@ -6,6 +6,8 @@ import type { FeatureCollection, FeatureGeoJson, GeometriaGeoJson, Geometria } f
 import { verificarWgs84 } from "./wgs84";
 
 const ERRO_XML = "O arquivo KML não é um XML válido.";
+export const ERRO_KML_DTD =
+  "O arquivo KML traz uma declaração DOCTYPE ou de entidades, que arquivos KML não usam; por segurança ele não foi lido.";
 const ERRO_SHP = "O arquivo .shp está danificado ou não é um shapefile.";
 const TIPOS_SHP = new Set([0, 1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28]);
 
@@ -78,8 +80,29 @@ function juntarPoligonos(g: GeometriaGeoJson | null): GeometriaGeoJson | null {
   return { type: "MultiPolygon", coordinates: partes };
 }
 
-/** Zones of a KML document. */
+/**
+ * Whether a declaration ("<!DOCTYPE", "<!ENTITY", ...) comes before the root element. Only the
+ * prolog is read: the XML declaration, processing instructions, comments and blanks.
+ */
+function temDeclaracaoDtd(texto: string): boolean {
+  let i = texto.charCodeAt(0) === 0xfeff ? 1 : 0;
+  for (;;) {
+    while (i < texto.length && /\s/.test(texto[i])) i++;
+    if (texto.startsWith("<?", i)) {
+      const fim = texto.indexOf("?>", i + 2);
+      if (fim < 0) return false;
+      i = fim + 2;
+    } else if (texto.startsWith("<!--", i)) {
+      const fim = texto.indexOf("-->", i + 4);
+      if (fim < 0) return false;
+      i = fim + 3;
+    } else return texto.startsWith("<!", i);
+  }
+}
+
+/** Zones of a KML document; a document type declaration is refused before parsing. */
 export function importarZonasKml(texto: string, leitor: LeitorXml): Geometria {
+  if (temDeclaracaoDtd(texto)) throw new Error(ERRO_KML_DTD);
   let doc: Document;
   try {
     doc = leitor.parseFromString(texto, "text/xml");
