@@ -35,6 +35,13 @@ describe("lerNumero", () => {
     [Infinity, null],
     [NaN, null],
     [42, 42],
+    ["\u22123", -3],
+    ["\u22121,5", -1.5],
+    ["0x10", null],
+    ["0b11", null],
+    ["0o7", null],
+    ["5\u20136", null],
+    [".5", 0.5],
   ])("%j -> %j", (entrada, esperado) => {
     expect(lerNumero(entrada)).toBe(esperado);
   });
