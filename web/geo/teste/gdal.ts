@@ -44,11 +44,12 @@ export function resumoGdal(fonte: string): string {
   return executar("ogrinfo", ["-ro", "-so", "-al", fonte]);
 }
 
-/** Converts GeoJSON text to another format with ogr2ogr; returns the produced path. */
+/** Converts GeoJSON text to another format with ogr2ogr; returns the produced path. "{camada}" in an argument names the source layer. */
 export function converterComGdal(dir: string, geojson: object, destino: string, args: string[]): string {
-  const origem = gravar(dir, `origem-${Math.random().toString(36).slice(2)}.geojson`, JSON.stringify(geojson));
+  const camada = `origem_${Math.random().toString(36).slice(2)}`;
+  const origem = gravar(dir, `${camada}.geojson`, JSON.stringify(geojson));
   const caminho = join(dir, destino);
-  executar("ogr2ogr", [...args, caminho, origem]);
+  executar("ogr2ogr", [...args.map((a) => a.replace("{camada}", camada)), caminho, origem]);
   return caminho;
 }
 
