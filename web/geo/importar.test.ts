@@ -2,6 +2,7 @@ import { JSDOM } from "jsdom";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { extrairZonas } from "./extrair";
 import { importarZonasGeoJson, importarZonasKml, importarZonasShapefile } from "./importar";
+import { AVISO_PRJ_DESCONHECIDO } from "./prj";
 import { converterComGdal, exigirGdal, lerBytes, pastaTemporaria } from "./teste/gdal";
 import type { FeatureCollection, FeatureGeoJson, Posicao } from "./tipos";
 import { verificarWgs84 } from "./wgs84";
@@ -262,10 +263,10 @@ describe("importação de arquivos feitos pelo GDAL", () => {
     expect((r.zonas[0].geometry.coordinates[0] as Posicao[])[0][0]).toBeGreaterThan(1000);
   });
 
-  it(".prj incompreensível mantém as coordenadas como estão, sem erro", () => {
+  it(".prj incompreensível mantém as coordenadas como estão e avisa que a posição pode estar errada", () => {
     const base = converterComGdal(pasta.dir, origem, "wgs-prj.shp", ["-f", "ESRI Shapefile"]).slice(0, -4);
     const r = importarZonasShapefile({ ...shapefile(base, false), prj: "isto não é uma projeção" });
-    expect(r.avisos).toEqual([]);
+    expect(r.avisos).toEqual([AVISO_PRJ_DESCONHECIDO]);
     conferirZonas(r.zonas, 9);
   });
 

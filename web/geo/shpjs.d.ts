@@ -1,3 +1,0 @@
-declare module "shpjs" {
-  export function parseShp(shp: DataView, prj?: string): unknown[];
-}
