@@ -175,6 +175,7 @@ describe("pontoRotuloZona", () => {
     const g: Poligono = { type: "Polygon", coordinates: [anel] };
     const p = pontoRotuloZona(g);
     expect(p).toHaveLength(2);
+    expect(p.every(Number.isFinite)).toBe(true);
     if (dentro) expect(pontoNaZona(p, g)).toBe(true);
   }, 10000);
 });

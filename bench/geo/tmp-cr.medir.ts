@@ -1,0 +1,24 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { it } from "vitest";
+import { abrirNavegador } from "../../e2e/apoio/navegador";
+it("x", async () => {
+  const saida = "/tmp/geo-nav";
+  await build({ configFile: false, logLevel: "silent", build: { outDir: saida, emptyOutDir: true, minify: false, lib: { entry: fileURLToPath(new URL("./navegador/entrada.ts", import.meta.url)), formats: ["iife"], name: "bancoGeo", fileName: () => "entrada.js" } } });
+  const navegador = await abrirNavegador();
+  const pagina = await navegador.contexto.newPage();
+  await pagina.setContent("<!doctype html><html><body></body></html>");
+  await pagina.addScriptTag({ path: join(saida, "entrada.js") });
+  const b64 = readFileSync("/tmp/bench10k.kmz").toString("base64");
+  console.log(JSON.stringify(await pagina.evaluate((b) => (globalThis as any).lerKmz(b), b64)));
+  const cdp = await pagina.context().newCDPSession(pagina);
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+  await cdp.send("Profiler.start");
+  console.log(JSON.stringify(await pagina.evaluate((b) => (globalThis as any).lerKmz(b), b64)));
+  const { profile } = await cdp.send("Profiler.stop");
+  (await import("node:fs")).writeFileSync("/tmp/cr.cpuprofile", JSON.stringify(profile));
+  await navegador.fechar();
+});
