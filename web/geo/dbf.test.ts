@@ -1,7 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { lerDbf } from "./dbf";
 import { montarDbf } from "./shapefile";
-import { converterComGdal, exigirGdal, lerBytes, pastaTemporaria } from "./teste/gdal";
+import { converterComGdal, lerBytes, pastaParaGdal } from "./teste/gdal";
 
 const pontos = (props: Record<string, unknown>[]) => ({
   type: "FeatureCollection",
@@ -9,16 +9,11 @@ const pontos = (props: Record<string, unknown>[]) => ({
 });
 
 describe("lerDbf: tabelas do GDAL", () => {
-  let pasta: ReturnType<typeof pastaTemporaria>;
-  beforeAll(() => {
-    pasta = pastaTemporaria();
-  });
-  beforeEach(exigirGdal);
-  afterAll(() => pasta?.limpar());
+  const pasta = pastaParaGdal();
 
   /** The .dbf that ogr2ogr writes for these attributes, with its extra arguments. */
   const dbfDoGdal = (nome: string, props: Record<string, unknown>[], args: string[]) =>
-    lerBytes(converterComGdal(pasta.dir, pontos(props), `${nome}.shp`, ["-f", "ESRI Shapefile", ...args]).slice(0, -4) + ".dbf");
+    lerBytes(converterComGdal(pasta(), pontos(props), `${nome}.shp`, ["-f", "ESRI Shapefile", ...args]).slice(0, -4) + ".dbf");
 
   it.each<[string, Record<string, unknown>[], string[], unknown[]]>([
     [

@@ -1,6 +1,7 @@
 import type { Anel, FeatureCollection, GeometriaGeoJson, Posicao } from "./tipos";
 
-function dentroDoAnel(x: number, y: number, anel: Anel): boolean {
+/** Even-odd test of a point against one ring. */
+export function dentroDoAnel(x: number, y: number, anel: Anel): boolean {
   let dentro = false;
   if (!Array.isArray(anel)) return false;
   for (let i = 0, j = anel.length - 1; i < anel.length; j = i++) {

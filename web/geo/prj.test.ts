@@ -1,7 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { importarZonasShapefile } from "./importar";
 import { AVISO_PRJ_DESCONHECIDO } from "./prj";
-import { converterComGdal, exigirGdal, lerBytes, lerComGdal, pastaTemporaria, poligonosDe } from "./teste/gdal";
+import { converterComGdal, lerBytes, lerComGdal, pastaParaGdal, poligonosDe } from "./teste/gdal";
 
 /** A field of two zones around a point, one with a hole. */
 function talhao(lon: number, lat: number) {
@@ -33,12 +33,7 @@ function maiorDistancia(a: number[][][][][], b: number[][][][][]): number {
 }
 
 describe(".prj com datuns e projeções brasileiros, comparado ao GDAL", () => {
-  let pasta: ReturnType<typeof pastaTemporaria>;
-  beforeAll(() => {
-    pasta = pastaTemporaria();
-  });
-  beforeEach(exigirGdal);
-  afterAll(() => pasta?.limpar());
+  const pasta = pastaParaGdal();
 
   it.each<[string, string, number, number]>([
     ["SAD69 / UTM 23S", "EPSG:29193", -47.06, -22.9],
@@ -54,7 +49,7 @@ describe(".prj com datuns e projeções brasileiros, comparado ao GDAL", () => {
     ["South America Lambert (SAD69)", "ESRI:102015", -55.6, -12.5],
   ])("%s: a menos de 1 m do GDAL, sem aviso", (_n, srs, lon, lat) => {
     const nome = `p${Math.random().toString(36).slice(2)}`;
-    const shp = converterComGdal(pasta.dir, talhao(lon, lat), `${nome}.shp`, ["-f", "ESRI Shapefile", "-s_srs", "EPSG:4326", "-t_srs", srs]);
+    const shp = converterComGdal(pasta(), talhao(lon, lat), `${nome}.shp`, ["-f", "ESRI Shapefile", "-s_srs", "EPSG:4326", "-t_srs", srs]);
     const base = shp.slice(0, -4);
     const r = importarZonasShapefile({
       shp: lerBytes(shp),
@@ -85,7 +80,7 @@ describe(".prj com datuns e projeções brasileiros, comparado ao GDAL", () => {
     ],
     ["projeção desconhecida: coordenadas como estão, com aviso", wkt("D_South_American_1969", "Hotine_Oblique_Mercator"), AVISO_PRJ_DESCONHECIDO.mensagem],
   ])("%s", (_n, prj, mensagem) => {
-    const shp = converterComGdal(pasta.dir, talhao(-47.06, -22.9), `d${Math.random().toString(36).slice(2)}.shp`, ["-f", "ESRI Shapefile", "-t_srs", "EPSG:22523"]);
+    const shp = converterComGdal(pasta(), talhao(-47.06, -22.9), `d${Math.random().toString(36).slice(2)}.shp`, ["-f", "ESRI Shapefile", "-t_srs", "EPSG:22523"]);
     const base = shp.slice(0, -4);
     const r = importarZonasShapefile({ shp: lerBytes(shp), dbf: lerBytes(`${base}.dbf`), prj });
     expect(r.avisos[0]).toEqual({ tipo: "prj_aproximado", mensagem });

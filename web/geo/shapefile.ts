@@ -11,7 +11,7 @@ export const CPG_LATIN1 = "ISO-8859-1";
 const TIPO_PONTO = 1;
 const TIPO_POLIGONO = 5;
 
-type Caixa = [number, number, number, number];
+export type Caixa = [number, number, number, number];
 
 export interface ConjuntoShapefile {
   shp: Uint8Array;
@@ -56,7 +56,7 @@ export function partesDoPoligono(poligonos: Anel[][]): Anel[] {
   return partes;
 }
 
-function caixaDe(partes: Anel[]): Caixa {
+export function caixaDe(partes: Anel[]): Caixa {
   const c: Caixa = [Infinity, Infinity, -Infinity, -Infinity];
   for (const anel of partes)
     for (const p of anel) {

@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { importarZonasShapefile } from "./importar";
-import { converterComGdal, exigirGdal, lerBytes, lerComGdal, mesmaGeometria, pastaTemporaria, poligonosDe } from "./teste/gdal";
+import { converterComGdal, lerBytes, lerComGdal, mesmaGeometria, pastaParaGdal, poligonosDe } from "./teste/gdal";
 
 // Units of 0.001° near -47, -23.
 const m = (x: number, y: number) => [-47 + x / 1000, -23 + y / 1000];
@@ -14,16 +14,11 @@ const lagoa = anel([45, 50], [45, 70], [55, 70], [55, 50]);
 const ilha = anel([15, 15], [85, 15], [85, 85], [65, 85], [65, 25], [35, 25], [35, 85], [15, 85]);
 
 describe("leitura do .shp", () => {
-  let pasta: ReturnType<typeof pastaTemporaria>;
-  beforeAll(() => {
-    pasta = pastaTemporaria();
-  });
-  beforeEach(exigirGdal);
-  afterAll(() => pasta?.limpar());
+  const pasta = pastaParaGdal();
 
   const conjunto = (geometry: object, args: string[] = []) => {
     const shp = converterComGdal(
-      pasta.dir,
+      pasta(),
       { type: "FeatureCollection", features: [{ type: "Feature", properties: { nome: "F" }, geometry }] },
       `s${Math.random().toString(36).slice(2)}.shp`,
       ["-f", "ESRI Shapefile", ...args],

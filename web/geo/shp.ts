@@ -1,3 +1,5 @@
+import { dentroDoAnel } from "./ponto";
+import { caixaDe, type Caixa } from "./shapefile";
 import type { Anel, GeometriaGeoJson } from "./tipos";
 
 // Reader of the .shp main file: one GeoJSON geometry (or null) per record.
@@ -27,29 +29,6 @@ function areaAssinada(anel: Anel): number {
   return s / 2;
 }
 
-function dentroDoAnel(x: number, y: number, anel: Anel): boolean {
-  let dentro = false;
-  for (let i = 0, j = anel.length - 1; i < anel.length; j = i++) {
-    const [xi, yi] = anel[i];
-    const [xj, yj] = anel[j];
-    if (yi > y !== yj > y && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) dentro = !dentro;
-  }
-  return dentro;
-}
-
-type Caixa = [number, number, number, number];
-
-function caixaDe(anel: Anel): Caixa {
-  const c: Caixa = [Infinity, Infinity, -Infinity, -Infinity];
-  for (const p of anel) {
-    if (p[0] < c[0]) c[0] = p[0];
-    if (p[1] < c[1]) c[1] = p[1];
-    if (p[0] > c[2]) c[2] = p[0];
-    if (p[1] > c[3]) c[3] = p[1];
-  }
-  return c;
-}
-
 /** Whether most of a sample of the hole's vertices lie inside the outer ring (a vertex may touch it). */
 function contem(externo: Anel, caixaExterno: Caixa, furo: Anel, caixaFuro: Caixa): boolean {
   if (caixaFuro[0] < caixaExterno[0] || caixaFuro[1] < caixaExterno[1] || caixaFuro[2] > caixaExterno[2] || caixaFuro[3] > caixaExterno[3])
@@ -73,7 +52,7 @@ export function montarPoligonos(aneis: Anel[]): Anel[][] {
   const areas = aneis.map(areaAssinada);
   const invertido = !areas.some((a) => a < 0);
   const ehExterno = (a: number) => (invertido ? a >= 0 : a <= 0);
-  const caixas = aneis.map(caixaDe);
+  const caixas = aneis.map((a) => caixaDe([a]));
   const externos = aneis.map((_, i) => i).filter((i) => ehExterno(areas[i]));
   const poligonos = new Map<number, Anel[]>(externos.map((i) => [i, [aneis[i]]]));
   const saida: Anel[][] = [];

@@ -3,6 +3,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { afterAll, beforeAll, beforeEach } from "vitest";
 
 function executar(programa: string, args: string[], entrada?: string): string {
   return execFileSync(programa, args, { encoding: "utf8", input: entrada, stdio: ["pipe", "pipe", "pipe"], maxBuffer: 256 << 20 });
@@ -12,6 +13,17 @@ function executar(programa: string, args: string[], entrada?: string): string {
 export function exigirGdal(): void {
   const versao = executar("ogrinfo", ["--version"]);
   if (!/GDAL \d/.test(versao)) throw new Error(`ogrinfo inesperado: ${versao}`);
+}
+
+/** For the enclosing block: a temporary folder (its path from the returned function) and a GDAL check before each test. */
+export function pastaParaGdal(): () => string {
+  let pasta: ReturnType<typeof pastaTemporaria> | undefined;
+  beforeAll(() => {
+    pasta = pastaTemporaria();
+  });
+  beforeEach(exigirGdal);
+  afterAll(() => pasta?.limpar());
+  return () => pasta!.dir;
 }
 
 export function pastaTemporaria(): { dir: string; limpar: () => void } {
