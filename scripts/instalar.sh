@@ -12,6 +12,7 @@ PACOTES=(
   libsodium-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev
   libcpp-httplib-dev libcli11-dev libssl-dev
   xvfb xauth x11-utils xdotool imagemagick
+  locales xdg-utils desktop-file-utils python3-gi gir1.2-gtk-3.0
   chromium fonts-dejavu-core gdal-bin python3-gdal
   nodejs npm wrk hyperfine
 )
@@ -33,6 +34,16 @@ if ((${#faltando[@]})); then
   echo "instalando: ${faltando[*]}"
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${faltando[@]}"
+fi
+
+# The window speaks pt-BR whatever the session's language: GTK's and WebKitGTK's
+# translations come with their packages, the locale data is generated here.
+if ! locale -a 2>/dev/null | grep -qix 'pt_BR\.utf-\?8'; then
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  echo "gerando a localidade pt_BR.UTF-8"
+  if [[ -f /etc/locale.gen ]]; then $SUDO sed -i 's/^# *\(pt_BR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen; fi
+  $SUDO localedef -i pt_BR -c -f UTF-8 -A /usr/share/locale/locale.alias pt_BR.UTF-8
 fi
 
 marca=node_modules/.lavrinox-lock

@@ -91,7 +91,9 @@ public:
         for (const auto& h : generated_.script_hashes) hashes_.push_back({lavrinox::HashRecord::Kind::Script, h});
     }
     lavrinox::EmbeddedAssetTable table() const {
-        return {generated_.hash_key, generated_.displacements, entries_, hashes_};
+        const std::string& own = generated_.content_security_policy;
+        return {generated_.hash_key, generated_.displacements, entries_, hashes_,
+                own.empty() ? lavrinox::embedded_asset_table().content_security_policy : std::string_view(own)};
     }
 
 private:
@@ -125,7 +127,8 @@ public:
                   {"tipo", kind_name(dialog->kind())},
                   {"titulo", dialog->title()},
                   {"texto", dialog->text()},
-                  {"varios", dialog->multiple()}});
+                  {"varios", dialog->multiple()},
+                  {"textos", dialog->texts()}});
         });
         shell_.on_download([](const lavrinox::DownloadOutcome& d) {
             json line = {{"evento", "download"}, {"caminho", d.path}, {"ok", d.error.empty()}};

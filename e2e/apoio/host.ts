@@ -8,7 +8,7 @@
  *   await janela.esperar(`return document.getElementById("login-senha")`);
  *   await janela.preencher("#login-email", "ana@exemplo.com.br");
  *   janela.aoEscolherArquivos([caminhoDoPng]);              // answers the next native file chooser
- *   await janela.clicar("label[for=logo]");                  // a real click (X events) on an element
+ *   await janela.clicarTexto("Enviar logo");                // a real click (X events) on an element
  *   const arquivo = await janela.proximoDownload();          // { caminho, nome, bytes } in the profile's Downloads
  *   expect(await janela.avaliar(`return document.title`)).toBe("Lavrinox");
  *   expect(janela.recusados).toEqual([]);                    // addresses the page tried to reach outside
@@ -56,6 +56,8 @@ export interface DialogoNativo {
   titulo: string;
   texto: string;
   varios: boolean;
+  /** Every text the dialog shows (labels, buttons, places), in the window's language. */
+  textos: string[];
 }
 
 /** Files to choose (of one folder), or whether to accept; null cancels. */
@@ -88,6 +90,8 @@ export interface Janela {
   /** Types a value into a field the way React notices (the input event after the value). */
   preencher(seletor: string, valor: string): Promise<void>;
   clicar(seletor: string): Promise<void>;
+  /** A real click on the element among `entre` whose text is exactly `texto` (waited for). */
+  clicarTexto(texto: string, entre?: string): Promise<void>;
   digitar(texto: string): Promise<void>;
   tecla(nome: string): Promise<void>;
   redimensionar(largura: number, altura: number): Promise<void>;
@@ -197,7 +201,7 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
         aoCarregar?.();
         break;
       case "dialogo": {
-        const d = { tipo: msg.tipo, titulo: msg.titulo, texto: msg.texto, varios: msg.varios } as DialogoNativo;
+        const d = { tipo: msg.tipo, titulo: msg.titulo, texto: msg.texto, varios: msg.varios, textos: msg.textos } as DialogoNativo;
         dialogos.push(d);
         esperandoDialogo.splice(0).forEach((f) => f(d));
         responder(msg.dialogo as number, d).catch(() => {});
@@ -318,6 +322,19 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
     },
     async clicar(seletor) {
       const [x, y] = await centroNaTela(seletor);
+      await xdotool("mousemove", String(x), String(y), "click", "1");
+    },
+    async clicarTexto(texto, entre = "button, a, label, [role=tab], [role=menuitem]") {
+      await esperar(
+        `document.querySelectorAll("[data-sonda-alvo]").forEach((e) => e.removeAttribute("data-sonda-alvo"));
+        const el = [...document.querySelectorAll(${JSON.stringify(entre)})].find((e) => e.textContent.trim() === ${JSON.stringify(texto)});
+        el?.setAttribute("data-sonda-alvo", "");
+        return Boolean(el);`,
+        10000,
+      ).catch(() => {
+        throw new Error(`nenhum elemento com o texto "${texto}" na página`);
+      });
+      const [x, y] = await centroNaTela("[data-sonda-alvo]");
       await xdotool("mousemove", String(x), String(y), "click", "1");
     },
     async digitar(texto) {

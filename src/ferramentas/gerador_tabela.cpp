@@ -4,12 +4,13 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
-#include <unordered_map>
 #include <numeric>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace lavrinox::gerador {
 namespace fs = std::filesystem;
@@ -127,6 +128,11 @@ std::string cpp_string(const std::string& s) {
     return out + "\"";
 }
 
+std::string trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
 }  // namespace
 
 std::string sha256_base64(const std::vector<std::uint8_t>& bytes) {
@@ -144,6 +150,10 @@ GeneratedTable generate_table(std::vector<SourceFile> files, int brotli_quality)
     std::vector<std::string> keys;
     std::vector<std::size_t> stream_index;
     for (const auto& f : files) {
+        if (f.key == kPolicyFile) {
+            table.content_security_policy = trimmed(std::string(f.bytes.begin(), f.bytes.end()));
+            continue;
+        }
         auto stream = compress(f.bytes, brotli_quality);
         auto [it, added] = stream_of.emplace(std::string(stream.begin(), stream.end()), table.streams.size());
         if (added) table.streams.push_back(std::move(stream));
@@ -175,8 +185,7 @@ std::string write_cpp(const GeneratedTable& table) {
     out << "const lavrinox::Displacement kDisplacements[] = {";
     for (const auto& [d1, d2] : table.displacements) out << "{" << d1 << "u," << d2 << "u},";
     out << "{0u,0u}};\nconst lavrinox::EmbeddedAssetEntry kEntries[] = {\n";
-    for (const auto& e : table.entries)
-        out << "  {" << cpp_string(e.key) << ", kStream" << e.stream << "},\n";
+    for (const auto& e : table.entries) out << "  {" << cpp_string(e.key) << ", kStream" << e.stream << "},\n";
     out << "  {\"\", {}}};\nconst lavrinox::HashRecord kScriptHashes[] = {\n";
     for (const auto& h : table.script_hashes)
         out << "  {lavrinox::HashRecord::Kind::Script, " << cpp_string(h) << "},\n";
@@ -184,7 +193,8 @@ std::string write_cpp(const GeneratedTable& table) {
         << "namespace lavrinox {\nEmbeddedAssetTable embedded_asset_table() {\n"
         << "    return {" << table.hash_key << "ULL, std::span(kDisplacements, " << table.displacements.size()
         << "), std::span(kEntries, " << table.entries.size() << "), std::span(kScriptHashes, "
-        << table.script_hashes.size() << ")};\n}\n}  // namespace lavrinox\n";
+        << table.script_hashes.size() << "), " << cpp_string(table.content_security_policy)
+        << "};\n}\n}  // namespace lavrinox\n";
     return out.str();
 }
 

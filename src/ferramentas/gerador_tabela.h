@@ -24,6 +24,7 @@ struct GeneratedTable {
     std::vector<GeneratedEntry> entries;             // perfect-hash order
     std::vector<std::vector<std::uint8_t>> streams;  // distinct Brotli streams
     std::vector<std::string> script_hashes;          // sorted by script path
+    std::string content_security_policy;             // from the build folder's policy file
 };
 
 std::vector<SourceFile> read_folder(const std::filesystem::path& folder);

@@ -24,12 +24,17 @@ struct HashRecord {
 
 using Displacement = std::pair<std::uint32_t, std::uint32_t>;
 
+// The build folder's file that holds the pages' content security policy; it becomes the
+// table's policy, not an asset.
+inline constexpr std::string_view kPolicyFile = "/.politica-seguranca";
+
 // Constant descriptor of the assets compiled into the executable.
 struct EmbeddedAssetTable {
     std::uint64_t hash_key = 0;
     std::span<const Displacement> displacements;
     std::span<const EmbeddedAssetEntry> entries;
     std::span<const HashRecord> script_hashes;
+    std::string_view content_security_policy;  // empty: none
 };
 
 // Position of a key's only candidate entry in the perfect hash.

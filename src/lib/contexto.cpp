@@ -48,9 +48,12 @@ AppContext build_app_context(EmbeddedAssetTable table) {
     config.iconFiles = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                         "icons/icon.ico"};
 
+    if (!table.content_security_policy.empty())
+        config.contentSecurityPolicy = std::string(table.content_security_policy);
+
     AssetProvider assets(table);
-    PackageInfo package{"Lavrinox", SemVer::parse("1.2.5"), "Lavrinox",
-                        "Lavrinox - mapas de aplicação a taxa variável", "lavrinox"};
+    PackageInfo package{"Lavrinox", SemVer::parse("1.2.5"), "Lavrinox", "Lavrinox - mapas de aplicação a taxa variável",
+                        "lavrinox"};
     return AppContext{std::move(config), assets, WindowIcon{32, 32, &product_icon_rgba()}, std::move(package),
                       build_permission_grant()};
 }

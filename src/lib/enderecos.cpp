@@ -68,6 +68,49 @@ std::optional<std::string> apply_request_rules(const RequestRules& rules, std::s
     return std::nullopt;
 }
 
+namespace {
+
+// Whether a policy source ("https://server.example", "https://*.tile.example") admits an origin.
+bool source_admits(std::string_view source, std::string_view origin) {
+    if (lower(source) == lower(origin)) return true;
+    const auto star = source.find("://*.");
+    if (star == std::string_view::npos) return false;
+    const auto scheme = lower(source.substr(0, star));
+    const auto suffix = lower(source.substr(star + 4));  // ".tile.example"
+    const auto parts = address_parts(origin);
+    return parts && parts->scheme == scheme && parts->host.size() > suffix.size() && parts->host.ends_with(suffix);
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto end = std::min(text.find(separator, start), text.size());
+        if (end > start) pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+std::string policy_with_rewrites(std::string_view policy, const RequestRules& rules) {
+    std::string result;
+    for (auto directive : split(policy, ';')) {
+        std::vector<std::string> tokens;
+        for (auto token : split(directive, ' ')) tokens.emplace_back(token);
+        if (tokens.empty()) continue;
+        const std::size_t original = tokens.size();
+        for (const auto& [from, to] : rules.rewrites) {
+            const bool admitted = std::any_of(tokens.begin() + 1, tokens.begin() + original,
+                                              [&](const std::string& t) { return source_admits(t, from); });
+            if (admitted && std::find(tokens.begin(), tokens.end(), to) == tokens.end()) tokens.push_back(to);
+        }
+        if (!result.empty()) result += "; ";
+        for (std::size_t i = 0; i < tokens.size(); ++i) result += (i ? " " : "") + tokens[i];
+    }
+    return result;
+}
+
 std::optional<std::string> page_address_of_link(std::string_view link) {
     if (!printable_ascii(link) || !starts_with_origin(link, kPageOrigin)) return std::nullopt;
     auto rest = link.substr(kPageOrigin.size());

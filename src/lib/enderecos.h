@@ -29,6 +29,10 @@ struct RequestRules {
 // The address to load instead, or nothing when the request is refused.
 std::optional<std::string> apply_request_rules(const RequestRules& rules, std::string_view address);
 
+// A content security policy that admits each rewritten origin wherever it admitted the
+// original one (an exact source, or a "*." wildcard over its host).
+std::string policy_with_rewrites(std::string_view policy, const RequestRules& rules);
+
 // The page address a link to the program opens, or nothing for anything but the
 // program's own origin (printable ASCII only, as links arrive percent-encoded).
 std::optional<std::string> page_address_of_link(std::string_view link);

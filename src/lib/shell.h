@@ -62,8 +62,9 @@ public:
     virtual ~NativeDialog() = default;
     virtual Kind kind() const = 0;
     virtual std::string title() const = 0;
-    virtual std::string text() const = 0;  // the message; empty for a file chooser
-    virtual bool multiple() const = 0;     // a file chooser that takes several files
+    virtual std::string text() const = 0;                // the message; empty for a file chooser
+    virtual bool multiple() const = 0;                   // a file chooser that takes several files
+    virtual std::vector<std::string> texts() const = 0;  // every text the dialog shows: labels, buttons, places
     // As if the user picked these files and confirmed; files of one folder.
     virtual void choose_files(const std::vector<std::string>& paths) = 0;
     virtual void answer(bool accept) = 0;

@@ -1,3 +1,5 @@
+#include "ativos.h"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -5,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "ativos.h"
 #include "gerador_tabela.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct BuiltTable {
         for (const auto& e : generated.entries) entries.push_back({e.key, generated.streams[e.stream]});
     }
     AssetProvider provider() const {
-        return AssetProvider({generated.hash_key, generated.displacements, entries, {}});
+        return AssetProvider({generated.hash_key, generated.displacements, entries, {}, {}});
     }
 };
 
@@ -95,6 +96,17 @@ TEST(AssetTable, KeyOneCharacterOffIsAbsentEvenOnTheSameCandidate) {
     EXPECT_FALSE(assets.get("/index.htm"));
     EXPECT_FALSE(assets.get("/index.html/"));
     EXPECT_FALSE(assets.get(""));
+}
+
+TEST(AssetTable, ThePolicyFileBecomesTheTablesPolicyNotAnAsset) {
+    const std::string policy = "default-src 'none'; script-src 'self'";
+    const auto generated =
+        gerador::generate_table({{"/index.html", {'<', 'p', '>'}},
+                                 {std::string(kPolicyFile), std::vector<std::uint8_t>(policy.begin(), policy.end())}});
+    ASSERT_EQ(generated.entries.size(), 1u);
+    EXPECT_EQ(generated.entries[0].key, "/index.html");
+    EXPECT_EQ(generated.content_security_policy, policy);
+    EXPECT_NE(gerador::write_cpp(generated).find("\"default-src 'none'; script-src 'self'\"}"), std::string::npos);
 }
 
 TEST(AssetTable, EmptyTableHasNoAssets) {

@@ -26,7 +26,7 @@ TEST(AppContext, CarriesTheProductConfiguration) {
     EXPECT_FALSE(w.maxWidth || w.maxHeight);
     EXPECT_TRUE(w.resizable && w.maximizable && w.visible && w.focus && w.decorations);
     EXPECT_FALSE(w.skipTaskbar || w.fullscreen || w.incognito || w.devtools);
-    EXPECT_FALSE(c.config.contentSecurityPolicy);
+    EXPECT_FALSE(c.config.contentSecurityPolicy);  // a table without a policy
     EXPECT_FALSE(c.config.fixedWebviewRuntimePath);
     EXPECT_TRUE(c.config.pluginConfig.empty());
     EXPECT_EQ(c.config.iconFiles.size(), 5u);

@@ -73,6 +73,26 @@ TEST(RequestRules, RewritesWholeOriginsThenAdmitsOnlyTheAllowedOnes) {
     }
 }
 
+TEST(RequestRules, ThePolicyAdmitsARewrittenOriginWhereItAdmittedTheOriginal) {
+    RequestRules rules;
+    rules.rewrites = {{"http://127.0.0.1:7431", "http://127.0.0.1:40123"},
+                      {"https://b.tile.openstreetmap.org", "http://127.0.0.1:40200"},
+                      {"https://nowhere.example", "http://127.0.0.1:40300"}};
+    EXPECT_EQ(policy_with_rewrites("default-src 'none'; img-src 'self' https://*.tile.openstreetmap.org; "
+                                   "connect-src 'self' http://127.0.0.1:7431 https://*.tile.openstreetmap.org",
+                                   rules),
+              "default-src 'none'; img-src 'self' https://*.tile.openstreetmap.org http://127.0.0.1:40200; "
+              "connect-src 'self' http://127.0.0.1:7431 https://*.tile.openstreetmap.org http://127.0.0.1:40123 "
+              "http://127.0.0.1:40200");
+    // Only a sub-domain matches a wildcard, and a port is part of the origin.
+    EXPECT_EQ(policy_with_rewrites("img-src https://*.tile.openstreetmap.org http://127.0.0.1:74310", rules),
+              "img-src https://*.tile.openstreetmap.org http://127.0.0.1:74310 http://127.0.0.1:40200");
+    RequestRules apex;
+    apex.rewrites = {{"https://tile.openstreetmap.org", "http://127.0.0.1:1"}};
+    EXPECT_EQ(policy_with_rewrites("img-src https://*.tile.openstreetmap.org", apex),
+              "img-src https://*.tile.openstreetmap.org");
+}
+
 TEST(Links, OnlyTheProgramsOwnOriginOpensAPageAddress) {
     struct Case {
         const char* link;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ativos.h"
+#include "contexto.h"
 #include "gerador_tabela.h"
 
 namespace lavrinox {
@@ -29,14 +30,25 @@ TEST(EmbeddedTable, HoldsEveryFileOfTheBuildByteForByte) {
     std::size_t files = 0;
     for (const auto& item : fs::recursive_directory_iterator(kDist)) {
         if (!item.is_regular_file()) continue;
-        ++files;
         const auto key = "/" + fs::relative(item.path(), kDist).generic_string();
+        if (key == kPolicyFile) continue;
+        ++files;
         auto got = assets.get(key);
         ASSERT_TRUE(got) << key;
         EXPECT_EQ(*got, read_file(item.path())) << key;
     }
     EXPECT_EQ(assets.entries().size(), files);
     EXPECT_GT(files, 1u);
+}
+
+TEST(EmbeddedTable, CarriesTheBuildsPolicyInsteadOfServingIt) {
+    const auto table = embedded_asset_table();
+    const auto file = read_file(kDist / ".politica-seguranca");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(std::string(file.begin(), file.end()).find(table.content_security_policy), 0u);
+    EXPECT_NE(table.content_security_policy.find("script-src 'self'"), std::string_view::npos);
+    EXPECT_FALSE(AssetProvider(table).get(std::string(kPolicyFile)));
+    EXPECT_EQ(build_app_context(table).config.contentSecurityPolicy, std::string(table.content_security_policy));
 }
 
 TEST(EmbeddedTable, ServesThePageForIndexAndForUnknownRoutes) {

@@ -1,6 +1,6 @@
-const BASE_PADRAO = "http://127.0.0.1:7431";
+import { enderecosBuild } from "../app/enderecosBuild";
 
 /** Base address of the service, fixed at build time. */
-export const BASE_SERVICO: string = (import.meta.env.LAVRINOX_ENDERECO_SERVICO as string | undefined) || BASE_PADRAO;
+export const BASE_SERVICO: string = enderecosBuild(import.meta.env as Record<string, string | undefined>).servico;
 
-export const ENDERECO_SERVICO = BASE_SERVICO.replace(/\/+$/, "") + "/trpc";
+export const ENDERECO_SERVICO = BASE_SERVICO + "/trpc";

@@ -1,13 +1,14 @@
 // Outside map services. The hosts are build settings (Vite variables); the paths are fixed.
-const env = import.meta.env as Record<string, string | undefined>;
-const semBarraFinal = (s: string) => s.replace(/\/+$/, "");
+import { enderecosBuild } from "./enderecosBuild";
+
+const enderecos = enderecosBuild(import.meta.env as Record<string, string | undefined>);
 
 /** Esri tile service: World Imagery and the reference overlays. */
-export const SERVIDOR_IMAGENS = semBarraFinal(env.LAVRINOX_SERVIDOR_IMAGENS || "https://server.arcgisonline.com");
+export const SERVIDOR_IMAGENS = enderecos.imagens;
 /** OpenStreetMap standard tiles; `{s}` is the lettered sub-domain. */
-export const SERVIDOR_RUAS = semBarraFinal(env.LAVRINOX_SERVIDOR_RUAS || "https://{s}.tile.openstreetmap.org");
+export const SERVIDOR_RUAS = enderecos.ruas;
 /** Nominatim place search. */
-export const SERVIDOR_BUSCA_LUGARES = semBarraFinal(env.LAVRINOX_SERVIDOR_BUSCA_LUGARES || "https://nominatim.openstreetmap.org");
+export const SERVIDOR_BUSCA_LUGARES = enderecos.buscaLugares;
 
 export const URL_TILES_IMAGENS = SERVIDOR_IMAGENS + "/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}";
 export const URL_TILES_LUGARES = SERVIDOR_IMAGENS + "/ArcGIS/rest/services/Reference/World_Boundaries_and_Places/MapServer/tile/{z}/{y}/{x}";

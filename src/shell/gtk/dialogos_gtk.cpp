@@ -23,6 +23,12 @@ public:
     std::string text() const override { return text_; }
     bool multiple() const override { return multiple_; }
 
+    std::vector<std::string> texts() const override {
+        std::vector<std::string> found;
+        if (dialog_) collect_texts(dialog_, found);
+        return found;
+    }
+
     void answer(bool accept) override {
         if (!dialog_) return;
         const int accepted = kind_ == Kind::OpenFiles ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_OK;
@@ -42,6 +48,20 @@ public:
     }
 
 private:
+    static void collect_texts(GtkWidget* widget, std::vector<std::string>& found) {
+        if (GTK_IS_LABEL(widget)) {
+            const char* text = gtk_label_get_text(GTK_LABEL(widget));
+            if (text && *text) found.emplace_back(text);
+        }
+        if (GTK_IS_CONTAINER(widget))
+            gtk_container_forall(
+                GTK_CONTAINER(widget),
+                [](GtkWidget* child, gpointer data) {
+                    collect_texts(child, *static_cast<std::vector<std::string>*>(data));
+                },
+                &found);
+    }
+
     // The chooser's file list (selecting a file through the chooser replaces the selection).
     static GtkTreeView* file_list(GtkWidget* widget) {
         if (GTK_IS_TREE_VIEW(widget) &&

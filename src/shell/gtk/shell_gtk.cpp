@@ -261,7 +261,8 @@ private:
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kPageOrigin).c_str());
         soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
         if (const auto& policy = self->context_.config.contentSecurityPolicy)
-            soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
+            soup_message_headers_append(headers, "Content-Security-Policy",
+                                        policy_with_rewrites(*policy, self->rules_).c_str());
         webkit_uri_scheme_response_set_http_headers(response, headers);
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);

@@ -52,6 +52,23 @@ afterEach(() => {
 });
 
 describe("sign-in screen", () => {
+  test("the form's own checks speak pt-BR: an empty field, a malformed e-mail, then cleared by typing", async () => {
+    servico(() => ok({}));
+    await montar();
+    const email = campo("login-email");
+    const invalido = () => fireEvent.invalid(email);
+    invalido();
+    expect(email.validationMessage).toBe("Preencha este campo.");
+    fireEvent.input(email, { target: { value: "ana" } });
+    expect(email.validity.customError).toBe(false);
+    invalido();
+    expect(email.validationMessage).toBe("Informe um endereço de e-mail válido.");
+    fireEvent.input(email, { target: { value: "ana@fazenda.com.br" } });
+    expect(email.checkValidity()).toBe(true);
+    fireEvent.invalid(campo("login-senha"));
+    expect(campo("login-senha").validationMessage).toBe("Preencha este campo.");
+  });
+
   test("a reset link's token opens the reset mode and is the token sent", async () => {
     servico(() => ok({ ok: true }));
     await montar("#/?token=tk-%C3%A7-1");

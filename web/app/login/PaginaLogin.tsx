@@ -9,6 +9,7 @@ import { Button, Input, Label } from "../ui";
 import { CampoSenha } from "./CampoSenha";
 import { MosaicoTalhoes } from "./MosaicoTalhoes";
 import { DESTAQUES_LOGIN, TITULOS_AUTENTICACAO, mensagemFalhaLogin, type ModoLogin } from "./textosLogin";
+import { aoCampoInvalido, aoDigitarCampo } from "./validacao";
 
 const T = DICIONARIO_UI.auth;
 const APP = DICIONARIO_UI.app;
@@ -154,7 +155,12 @@ export function PaginaLogin() {
               <p className="text-sm text-muted-foreground">{subtitulo}</p>
             </div>
 
-            <form onSubmit={(e) => void enviar(e)} className="space-y-4">
+            <form
+              onSubmit={(e) => void enviar(e)}
+              onInvalidCapture={aoCampoInvalido}
+              onInputCapture={aoDigitarCampo}
+              className="space-y-4"
+            >
               {modo === "registro" && (
                 <>
                   <Campo id="login-nome" rotulo={T.nome}>

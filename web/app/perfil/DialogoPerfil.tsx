@@ -1,4 +1,4 @@
-import { useEffect, useState, type ChangeEvent } from "react";
+import { useEffect, useLayoutEffect, useState, type ChangeEvent } from "react";
 import { Loader2, Upload, X } from "lucide-react";
 import { toast } from "sonner";
 import { api } from "../../api/cliente";
@@ -40,7 +40,8 @@ export function DialogoPerfil({ aberto, onOpenChange }: { aberto: boolean; onOpe
   const [logo, setLogo] = useState<string | null>(null);
   const [ocupado, setOcupado] = useState<Acao>("");
 
-  useEffect(() => {
+  // Before the dialog is painted, so it never shows empty fields first.
+  useLayoutEffect(() => {
     if (!aberto) return;
     setNome(sessao?.nome ?? "");
     setEmpresa(nomeOrganizacao);

@@ -26,6 +26,8 @@ export function LayoutPrincipal({ children }: { children: ReactNode }) {
   const menu = menuDaSessao(sessao);
   const detalheAnalise = ehDetalheAnalise(pathname);
   const trocaOrganizacao = !sessao.isPlatformAdmin && sessao.organizacoes.length > 1;
+  const nomeDoSelo = sessao.isPlatformAdmin ? textos.navPlataforma : (sessao.organizacoes[0]?.nome ?? textos.navPlataforma);
+  const titulo = tituloDaRota(pathname);
 
   async function trocar(orgId: string) {
     try {
@@ -81,23 +83,28 @@ export function LayoutPrincipal({ children }: { children: ReactNode }) {
       </aside>
 
       <div className="flex min-w-0 flex-1 flex-col">
+        {/* Long names and titles are cut with an ellipsis (full text as tooltip); "Sair" always stays. */}
         <header className="flex h-16 shrink-0 items-center justify-between gap-4 border-b bg-card px-6">
-          <h1 className="truncate text-base font-semibold">{tituloDaRota(pathname)}</h1>
-          <div className="flex items-center gap-3">
+          <h1 className="min-w-[7rem] flex-1 truncate text-base font-semibold" title={titulo || undefined}>
+            {titulo}
+          </h1>
+          <div className="flex min-w-0 items-center justify-end gap-3">
             <button
               type="button"
               title={textos.perfilTitulo}
               onClick={() => setPerfilAberto(true)}
-              className="flex items-center gap-2 rounded-md px-1.5 py-1 text-sm font-medium hover:bg-accent"
+              className="flex min-w-0 items-center gap-2 rounded-md px-1.5 py-1 text-sm font-medium hover:bg-accent"
             >
-              <span className="flex h-7 w-7 items-center justify-center rounded-full bg-primary/10 text-primary">
+              <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-full bg-primary/10 text-primary">
                 <User className="h-4 w-4" />
               </span>
-              <span className="hidden sm:inline">{sessao.nome}</span>
+              <span className="hidden min-w-0 max-w-[16rem] truncate sm:inline" title={sessao.nome}>
+                {sessao.nome}
+              </span>
             </button>
             {trocaOrganizacao ? (
               <Select value={sessao.orgAtual?.id ?? ""} onValueChange={(id) => void trocar(id)}>
-                <SelectTrigger className="h-9 w-[190px]" aria-label="Organização">
+                <SelectTrigger className="h-9 w-[190px] shrink-0" aria-label="Organização">
                   <SelectValue />
                 </SelectTrigger>
                 <SelectContent>
@@ -109,13 +116,13 @@ export function LayoutPrincipal({ children }: { children: ReactNode }) {
                 </SelectContent>
               </Select>
             ) : (
-              <button type="button" title={textos.perfilTitulo} onClick={() => setPerfilAberto(true)}>
-                <Badge variant="muted">
-                  {sessao.isPlatformAdmin ? textos.navPlataforma : (sessao.organizacoes[0]?.nome ?? textos.navPlataforma)}
+              <button type="button" title={textos.perfilTitulo} onClick={() => setPerfilAberto(true)} className="min-w-0 max-w-[16rem]">
+                <Badge variant="muted" className="block max-w-full truncate" title={nomeDoSelo}>
+                  {nomeDoSelo}
                 </Badge>
               </button>
             )}
-            <Button variant="outline" size="sm" onClick={logout}>
+            <Button variant="outline" size="sm" className="shrink-0" onClick={logout}>
               <LogOut />
               {DICIONARIO_UI.shell.sair}
             </Button>

@@ -62,6 +62,24 @@ describe("a caller's class wins over the kit's", () => {
   });
 });
 
+describe("Dialog", () => {
+  test("the panel is centred by its box, not by a transform the enter animation would move; no backdrop blur", () => {
+    render(
+      <Dialog open>
+        <DialogContent aria-describedby={undefined}>
+          <DialogTitle>Título</DialogTitle>
+        </DialogContent>
+      </Dialog>,
+    );
+    const painel = screen.getByRole("dialog");
+    expect(classes(painel).filter((c) => /translate|^left-|^top-|^fixed$/.test(c))).toEqual([]);
+    expect(classes(painel.parentElement!)).toEqual(expect.arrayContaining(["fixed", "inset-0", "flex", "items-center", "justify-center"]));
+    const veu = document.querySelector("[data-state=open]:not([role=dialog])")!;
+    expect(classes(veu)).toContain("bg-black/40");
+    expect(classes(veu).filter((c) => c.startsWith("backdrop-"))).toEqual([]);
+  });
+});
+
 describe("Badge", () => {
   const base = (el: Element) => classes(el).filter((c) => !/^(bg-|text-primary|border-transparent|border-border|text-foreground|text-muted|text-amber|text-secondary)/.test(c));
 
