@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { abrirJanela } from "./apoio/host";
+import { abrirJanela, type Janela } from "./apoio/host";
 import { iniciarServico, type Servico } from "./apoio/servico";
 
 const DIST = process.env.LAVRINOX_DIST ?? fileURLToPath(new URL("../dist", import.meta.url));
@@ -39,14 +39,18 @@ afterAll(async () => {
 
 const BOTAO_SAIR = `[...document.querySelectorAll("header button")].find((b) => b.textContent.trim() === "Sair")`;
 
+async function entrar(janela: Janela, usuario: { email: string; senha: string }) {
+  await janela.esperar(`return document.getElementById("login-senha");`);
+  await janela.preencher("#login-email", usuario.email);
+  await janela.preencher("#login-senha", usuario.senha);
+  await janela.avaliar(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Entrar").click();`);
+  await janela.esperar(`return ${BOTAO_SAIR};`);
+}
+
 test("a user signs in inside the host window and the session survives a restart of the host", async () => {
   const primeira = await abrirJanela({ servico: servico.base, perfil });
   try {
-    await primeira.esperar(`return document.getElementById("login-senha");`);
-    await primeira.preencher("#login-email", USUARIO.email);
-    await primeira.preencher("#login-senha", USUARIO.senha);
-    await primeira.avaliar(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Entrar").click();`);
-    await primeira.esperar(`return ${BOTAO_SAIR};`);
+    await entrar(primeira, USUARIO);
     expect(
       await primeira.avaliar(`return [location.origin + location.pathname, Boolean(localStorage.getItem("lavrinox.accessToken")),
         Boolean(localStorage.getItem("lavrinox.refreshToken")), typeof crypto.randomUUID()];`),
@@ -131,11 +135,7 @@ test("the header never overflows: long names are cut with their full text as too
   expect([LONGO.nome.length, LONGO.organizacaoNome.length]).toEqual([35, 75]);
   const janela = await abrirJanela({ servico: servico.base });
   try {
-    await janela.esperar(`return document.getElementById("login-senha");`);
-    await janela.preencher("#login-email", LONGO.email);
-    await janela.preencher("#login-senha", LONGO.senha);
-    await janela.avaliar(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Entrar").click();`);
-    await janela.esperar(`return ${BOTAO_SAIR};`);
+    await entrar(janela, LONGO);
     await janela.avaliar(`location.hash = "#/talhoes";`);
     const medir = () =>
       janela.avaliar(`
