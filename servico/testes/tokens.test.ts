@@ -70,16 +70,20 @@ describe("access and refresh tokens", () => {
 describe("ending open sessions", () => {
   it("disabling a user ends their sessions at once and refuses sign-in until re-enabled", async () => {
     const admin = await adminPlataforma(emailUnico("adm"), "senha-admin-1");
-    const c = await registrar(s.url);
+    // Each administrator call signs in afresh: this suite's access tokens live 2 s.
+    const comoAdmin = async () => (await entrar(s.url, admin.email, admin.senha)).api;
+    // A member, not the organisation's one administrator (which cannot be disabled).
+    const dono = await registrar(s.url);
+    const email = emailUnico("desativado");
+    await dono.api.org.createMember.mutate({ nome: "Desativado", email, senha: "senha-membro", role: "AGRONOMO" });
+    const c = await entrar(s.url, email, "senha-membro");
     const id = (await c.me()).id;
-    await admin.api.platform.setDisabled.mutate({ userId: id, disabled: true });
+    await (await comoAdmin()).platform.setDisabled.mutate({ userId: id, disabled: true });
     expect((await consultaCrua(s.url, "auth.me", undefined, c.tokens.accessToken)).status).toBe(401);
     expect((await alteracaoCrua(s.url, "auth.refresh", { refreshToken: c.tokens.refreshToken })).status).toBe(401);
     const recusa = await falha(entrar(s.url, c.email, c.senha));
     expect(recusa.message).toMatch(/desativada/);
-    // A fresh sign-in: the administrator's short-lived token may have expired meanwhile.
-    const denovo = await entrar(s.url, admin.email, admin.senha);
-    await denovo.api.platform.setDisabled.mutate({ userId: id, disabled: false });
+    await (await comoAdmin()).platform.setDisabled.mutate({ userId: id, disabled: false });
     await expect(entrar(s.url, c.email, c.senha)).resolves.toBeTruthy();
   });
 

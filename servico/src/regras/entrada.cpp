@@ -142,6 +142,16 @@ std::optional<std::string> Entrada::textoOpcional(const char *chave, const char 
   return texto(chave, mensagem, minimo, maximo);
 }
 
+std::optional<std::optional<std::string>> Entrada::textoApagavel(const char *chave,
+                                                                 const char *mensagem,
+                                                                 size_t minimo, size_t maximo) const {
+  if (!tem(chave)) return std::nullopt;
+  const auto &v = valor(chave);
+  if (v.is_null() || (v.is_string() && aparar(v.get_ref<const std::string &>()).empty()))
+    return std::optional<std::string>{};
+  return texto(chave, mensagem, minimo, maximo);
+}
+
 std::string Entrada::nome(const char *chave, const char *mensagem, size_t minimo,
                           size_t maximo) const {
   std::string s = aparar(texto(chave, mensagem));

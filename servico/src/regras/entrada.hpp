@@ -59,6 +59,11 @@ public:
   std::optional<std::string> enumeracaoOpcional(const char *chave,
                                                 std::initializer_list<const char *> valores,
                                                 const char *mensagem) const;
+  // An optional text that may be cleared: absent gives nothing, null or a
+  // blank text gives an empty value, anything else must pass the bounds.
+  std::optional<std::optional<std::string>> textoApagavel(const char *chave, const char *mensagem,
+                                                          size_t minimo = 0,
+                                                          size_t maximo = SIZE_MAX) const;
   // Any JSON value, as its raw text; absent gives nothing.
   std::optional<std::string> documento(const char *chave) const;
   std::string documentoObrigatorio(const char *chave, const char *mensagem) const;

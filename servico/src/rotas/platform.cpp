@@ -1,6 +1,7 @@
 // Router `platform`: the platform administrators' view of every user and organisation.
 #include "auth/senhas.hpp"
 #include "auth/sessoes.hpp"
+#include "auth/usuarios.hpp"
 #include "relogio.hpp"
 #include "rotas/linhas.hpp"
 #include "rotas/procedimentos.hpp"
@@ -107,6 +108,12 @@ Resultado setDisabled(Chamada &c) {
   if (id == c.usuario().usuarioId) proibido("Você não pode desativar a sua própria conta.");
   Transacao t(c.banco());
   exigirUsuario(c, id);
+  if (desativado) {
+    auto orgs = orgsComUnicoAdministrador(c.banco(), id);
+    if (!orgs.empty())
+      proibido("Este usuário é o último administrador ativo da organização \"" + orgs.front() +
+               "\": promova outro membro a Administrador antes de desativá-lo.");
+  }
   Consulta q(c.banco(), "UPDATE usuarios SET ativo = ? WHERE id = ?");
   q->bind(1, desativado ? 0 : 1);
   q->bind(2, id);
