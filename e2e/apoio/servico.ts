@@ -17,6 +17,8 @@ export interface Servico {
   sql(comando: string): void;
   /** Texts of the messages written to the outbox, oldest first. */
   mensagens(): Promise<string[]>;
+  /** The newest message to `email`, waiting for it: the service writes messages after answering. */
+  mensagemPara(email: string): Promise<string>;
   parar(): Promise<void>;
 }
 
@@ -60,6 +62,13 @@ export async function iniciarServico(opcoes: { linkRedefinicao: string }): Promi
       const pasta = join(dados, "caixa-de-saida");
       const nomes = (await readdir(pasta).catch(() => [] as string[])).sort();
       return Promise.all(nomes.map((n) => readFile(join(pasta, n), "utf8")));
+    },
+    async mensagemPara(email) {
+      for (const fim = Date.now() + 10000; Date.now() < fim; await new Promise((ok) => setTimeout(ok, 50))) {
+        const achada = (await this.mensagens()).filter((m) => m.includes("To: " + email)).at(-1);
+        if (achada) return achada;
+      }
+      throw new Error("nenhuma mensagem para " + email);
     },
     async parar() {
       if (filho.exitCode === null) {

@@ -113,6 +113,13 @@ describe("platform procedures", () => {
     expect(await admin.api.platform.usuarios.query({ busca: "%" })).toHaveLength(0);
   });
 
+  it.each(["JÚLIA CONCEIÇÃO", "julia conceicao", "Júlia Conceição"])("finds Júlia Conceição searching %s", async (busca) => {
+    const unico = Math.random().toString(36).slice(2, 8);
+    await registrar(s.url, { nome: `Júlia Conceição ${unico}` });
+    const achados = await admin.api.platform.usuarios.query({ busca: `${busca} ${unico}` });
+    expect(achados.map((u: any) => u.nome)).toEqual([`Júlia Conceição ${unico}`]);
+  });
+
   it("an administrator cannot remove their own flag nor disable themselves", async () => {
     const eu = (await admin.me()).id;
     expect(codigo(await falha(admin.api.platform.setAdmin.mutate({ userId: eu, isPlatformAdmin: false })))).toBe("FORBIDDEN");

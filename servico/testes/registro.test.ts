@@ -261,13 +261,17 @@ describe("organisation configuration and logo", () => {
   });
 
   it("sets and removes the logo; refuses more than 700000 characters and other image types", async () => {
-    const png = "data:image/png;base64," + "A".repeat(700000 - 22);
+    const png = "data:image/png;base64,iVBORw0KGgo" + "A".repeat(700000 - 33);
     await c.api.org.setBranding.mutate({ logoBase64: png });
     expect(await c.api.org.getBranding.query()).toEqual({ logoBase64: png });
     const longo = await falha(c.api.org.setBranding.mutate({ logoBase64: png + "A" }));
     expect(longo.message).toBe("O logo deve ter no máximo 700000 caracteres.");
     const svg = await falha(c.api.org.setBranding.mutate({ logoBase64: "data:image/svg+xml;base64,PHN2Zz4=" }));
     expect(codigo(svg)).toBe("BAD_REQUEST");
+    // A GIF passes; SVG bytes behind a PNG label do not.
+    await c.api.org.setBranding.mutate({ logoBase64: "data:image/gif;base64,R0lGODlhAQABAAAAACw=" });
+    const disfarcado = await falha(c.api.org.setBranding.mutate({ logoBase64: "data:image/png;base64,PHN2Zz4=" }));
+    expect(codigo(disfarcado)).toBe("BAD_REQUEST");
     await c.api.org.setBranding.mutate({ logoBase64: null });
     expect(await c.api.org.getBranding.query()).toEqual({ logoBase64: null });
   });

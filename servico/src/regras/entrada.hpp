@@ -15,10 +15,12 @@ size_t comprimentoTexto(std::string_view texto);
 // Blanks removed at both ends (ASCII and Unicode spaces).
 std::string aparar(std::string_view texto);
 std::string minusculas(std::string_view texto);
+// Lower-cased and without the accents of Latin letters ("JÚLIA" and "julia" fold alike).
+std::string dobrar(std::string_view texto);
 bool emailValido(std::string_view email);
 // YYYY-MM-DD and a real calendar day.
 bool dataValida(std::string_view data);
-// data:image/png or data:image/jpeg, base64.
+// A Base64 data URL of a PNG, JPEG, GIF or WebP image, told by its first bytes.
 bool logoValido(std::string_view dataUrl);
 
 class Entrada {

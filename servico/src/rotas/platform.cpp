@@ -19,15 +19,6 @@ int64_t contar(Banco &b, const std::string &sql, int64_t parametro = 0) {
   return q->getColumn(0).getInt64();
 }
 
-std::string padraoLike(const std::string &texto) {
-  std::string s = "%";
-  for (char ch : texto) {
-    if (ch == '%' || ch == '_' || ch == '\\') s += '\\';
-    s += ch;
-  }
-  return s + "%";
-}
-
 void exigirUsuario(Chamada &c, const std::string &id) {
   Consulta q(c.banco(), "SELECT 1 FROM usuarios WHERE id = ?");
   q->bind(1, id);
@@ -81,13 +72,13 @@ Resultado graficos(Chamada &c) {
 
 Resultado usuarios(Chamada &c) {
   auto busca = c.entrada.textoOpcional("busca", "Busca inválida.", 0, 200);
-  std::string padrao = padraoLike(busca ? minusculas(aparar(*busca)) : "");
+  std::string termo = dobrar(aparar(busca.value_or("")));
   nlohmann::json lista = nlohmann::json::array();
   {
     Consulta q(c.banco(), std::string("SELECT ") + kColunasUsuarioPlataforma +
-                              " FROM usuarios u WHERE lower(u.nome) LIKE ?1 ESCAPE '\\' OR u.email LIKE ?1 ESCAPE '\\' "
+                              " FROM usuarios u WHERE instr(dobrar(u.nome), ?1) > 0 OR instr(dobrar(u.email), ?1) > 0 "
                               "ORDER BY u.rowid");
-    q->bind(1, padrao);
+    q->bind(1, termo);
     while (q->executeStep()) lista.push_back(usuarioPlataformaJson(*q));
   }
   for (auto &u : lista) {
