@@ -7,7 +7,7 @@ import {
   pararEApagar, registrar, type Servico,
 } from "./apoio";
 
-const VALIDADE = 2; // seconds of an access token in the expiry case's own service
+const VALIDADE = 5; // seconds of an access token in the expiry case's own service
 
 let s: Servico;
 beforeAll(async () => {
