@@ -40,6 +40,11 @@ export async function iniciarServico(opcoes: { linkRedefinicao: string }): Promi
     });
   });
   filho.removeAllListeners("exit");
+  const mensagens = async (): Promise<string[]> => {
+    const pasta = join(dados, "caixa-de-saida");
+    const nomes = (await readdir(pasta).catch(() => [] as string[])).filter((n) => n.endsWith(".eml")).sort();
+    return Promise.all(nomes.map((n) => readFile(join(pasta, n), "utf8")));
+  };
   return {
     base,
     dados,
@@ -58,14 +63,10 @@ export async function iniciarServico(opcoes: { linkRedefinicao: string }): Promi
       const r = spawnSync("sqlite3", [join(dados, "lavrinox.db"), comando], { encoding: "utf8" });
       if (r.status !== 0) throw new Error("sqlite3 falhou: " + r.stderr);
     },
-    async mensagens() {
-      const pasta = join(dados, "caixa-de-saida");
-      const nomes = (await readdir(pasta).catch(() => [] as string[])).sort();
-      return Promise.all(nomes.map((n) => readFile(join(pasta, n), "utf8")));
-    },
+    mensagens,
     async mensagemPara(email) {
       for (const fim = Date.now() + 10000; Date.now() < fim; await new Promise((ok) => setTimeout(ok, 50))) {
-        const achada = (await this.mensagens()).filter((m) => m.includes("To: " + email)).at(-1);
+        const achada = (await mensagens()).filter((m) => m.includes("To: " + email)).at(-1);
         if (achada) return achada;
       }
       throw new Error("nenhuma mensagem para " + email);
