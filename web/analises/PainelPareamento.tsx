@@ -110,8 +110,12 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
 
   const avisar = useRef({ onCasamento, onEstado });
   avisar.current = { onCasamento, onEstado };
-  useEffect(() => avisar.current.onCasamento(casamento), [casamento]);
-  useEffect(() => avisar.current.onEstado?.(estado), [estado]);
+  useEffect(() => {
+    avisar.current.onCasamento(casamento);
+  }, [casamento]);
+  useEffect(() => {
+    avisar.current.onEstado?.(estado);
+  }, [estado]);
 
   const mudar = (parcial: Partial<EstadoPareamento>) => setEstado((e) => ({ ...e, ...parcial }));
   const pareadas = new Map(casamento.pares.map((p) => [p.zonaId, p.identificacao]));

@@ -19,6 +19,7 @@ import {
   type Rgb,
   type jsPDF,
 } from "./pdf/documento";
+import type { CellHookData } from "jspdf-autotable";
 import type { ImagemRelatorio } from "./tipos";
 import { casasDaDose, partesCampoDose, unidadeTotal } from "../analises/campoDose";
 
@@ -240,6 +241,11 @@ function cartoes(doc: jsPDF, e: EntradaRelatorio, y: number): number {
   return y;
 }
 
+/** Head cells follow their column's alignment. */
+const alinharCabecalho = (d: CellHookData) => {
+  if (d.section === "head" && d.column.index > 0) d.cell.styles.halign = "right";
+};
+
 const celulaSolo = (v: number | undefined, casas: number) => (typeof v === "number" && Number.isFinite(v) ? numeroPdf(v, casas) : "—");
 
 function tabelaSolo(doc: jsPDF, linhas: SoloZonaRelatorio[] | undefined, y: number): number {
@@ -266,6 +272,7 @@ function tabelaSolo(doc: jsPDF, linhas: SoloZonaRelatorio[] | undefined, y: numb
     styles: { fontSize: 8, cellPadding: 1.5 },
     headStyles: { fillColor: [...VERDE] },
     columnStyles: Object.fromEntries([1, 2, 3, 4, 5, 6, 7].map((c) => [c, { halign: "right" as const }])),
+    didParseCell: alinharCabecalho,
   });
   // The note keeps the font in force before the table (the heading's bold).
   doc.setFontSize(6.5);
@@ -295,6 +302,7 @@ function totais(doc: jsPDF, e: EntradaRelatorio, y: number): number {
     styles: { fontSize: 8, cellPadding: 1.5 },
     headStyles: { fillColor: [...VERDE] },
     columnStyles: { 1: { halign: "right" } },
+    didParseCell: alinharCabecalho,
   });
   return fim + 10;
 }

@@ -197,7 +197,7 @@ export const textos = {
   baixarShapefile: "Baixar shapefile (.zip)",
   baixarKmz: "Baixar KMZ (Google\u00a0Earth)",
   exportNada: "Selecione ao menos um campo para exportar.",
-  exportSemDose: (n: number) => `⚠ ${n} zona(s) sem dose (sem amostra casada) — saem nos arquivos como zona sem dose:`,
+  exportSemDose: (n: number) => `⚠ ${n} zona(s) sem dose (sem amostra casada) — saem no KMZ como “sem dose” e no shapefile com dose 0:`,
   produtosTitulo: "Insumos",
   addProduto: "Adicionar insumo",
   restaurarProdutos: "Restaurar padrão",
