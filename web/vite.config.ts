@@ -26,9 +26,16 @@ export default defineConfig({
     rolldownOptions: {
       output: {
         codeSplitting: {
-          // One module for the PDF library, its table extension, the font and the shared report
-          // helpers, loaded beside whichever report script asks for it.
-          groups: [{ name: "jspdf.plugin.autotable", test: /node_modules[\\/]jspdf(-autotable)?[\\/]|relatorios[\\/]pdf[\\/]documento|fonte-relatorio/ }],
+          // One module for the PDF library, its table extension and their own dependencies, the font
+          // and the shared report helpers, loaded beside whichever report script asks for it. Only
+          // these modules: the bundler's preload helper that the library pulls in stays in the main script.
+          includeDependenciesRecursively: false,
+          groups: [
+            {
+              name: "jspdf.plugin.autotable",
+              test: /node_modules[\\/](jspdf|jspdf-autotable|fflate|fast-png|pako|iobuffer|@babel[\\/]runtime)[\\/]|relatorios[\\/]pdf[\\/]documento|fonte-relatorio/,
+            },
+          ],
         },
       },
     },

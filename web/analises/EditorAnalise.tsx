@@ -12,7 +12,7 @@ import { CampoNumero } from "./CampoNumero";
 import { campoDosePadrao } from "./doses";
 import { EditorInsumosAnalise } from "./EditorInsumosAnalise";
 import { mensagemDoErro } from "./erros";
-import { MapaZonas } from "./mapaTemporario";
+import { MapaZonas } from "../zonas/MapaZonas";
 import { PainelExportacao } from "./PainelExportacao";
 import { PainelZona } from "./PainelZona";
 import { ResumoTalhao } from "./ResumoTalhao";

@@ -29,7 +29,7 @@ import {
 import type { Casamento } from "./casamento";
 import { mensagemDoErro } from "./erros";
 import { IndicadorPassos } from "./IndicadorPassos";
-import { MapaZonas } from "./mapaTemporario";
+import { MapaZonas } from "../zonas/MapaZonas";
 import { PainelLaudo } from "./PainelLaudo";
 import { PainelPareamento, type EstadoPareamento } from "./PainelPareamento";
 import { PassoContexto } from "./PassoContexto";
@@ -263,7 +263,7 @@ export function NovaAnalise() {
       {passo === 2 && (
         <div className="grid gap-4 lg:grid-cols-2">
           <div className="h-[560px] overflow-hidden rounded-lg border">
-            <MapaZonas resultado={geometriaDoCampo} cheio />
+            <MapaZonas resultado={geometriaDoCampo ?? undefined} cheio />
           </div>
           <PainelPareamento
             resultado={geometriaDoCampo}
@@ -293,7 +293,7 @@ export function NovaAnalise() {
       {passo === 4 && (
         <div className="grid gap-4 lg:grid-cols-2">
           <div className="h-[560px] overflow-hidden rounded-lg border">
-            <MapaZonas resultado={geometriaDoCampo} cheio />
+            <MapaZonas resultado={geometriaDoCampo ?? undefined} cheio />
           </div>
           <Card>
             <CardHeader>

@@ -43,6 +43,9 @@ export interface PainelZonaProps {
   onFechar(): void;
 }
 
+/** A computed dose as the input shows it: at most the given decimals. */
+const arredondar = (n: number, casas: number) => Math.round(n * 10 ** casas) / 10 ** casas;
+
 const doseTexto = (dose: number, unidade: string) => `${numeroBr(dose, casasDaDose(unidade))} ${unidade}`;
 
 /** The selected zone: its sample's soil values, its doses with their memory, overrides and yield. */
@@ -140,7 +143,7 @@ export function PainelZona(p: PainelZonaProps) {
                       <CampoNumero
                         className="w-32"
                         aria-label={`Dose de ${rec.nome}`}
-                        valor={dose}
+                        valor={ajustada ? dose : arredondar(dose, Math.max(2, casasDaDose(rec.unidade)))}
                         recusar={recusarDose}
                         onValor={(v) => p.onOverride(rec.produtoId, v)}
                       />

@@ -116,7 +116,8 @@ function cabecalho(doc: jsPDF, e: EntradaRelatorio, hoje: Date): void {
   let xTitulo = M;
   if (logo) {
     const largura = (12 * logo.w) / logo.h;
-    doc.addImage(logo.dataUrl, "PNG", M, 8, largura, 12);
+    // Compressed once here; left alone, the library stores the pixels raw (a megabyte per logo).
+    doc.addImage(logo.dataUrl, "PNG", M, 8, largura, 12, undefined, "FAST");
     xTitulo = M + largura + 4;
   }
   fonte(doc, "bold", 18, VERDE);
