@@ -8,6 +8,7 @@ import { useConfirm } from "../app/comum/Confirmacao";
 import { textos } from "../app/textos/textos";
 import { Badge, Button, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Skeleton } from "../app/ui";
 import { BotaoRelatorio } from "./BotaoRelatorio";
+import { CaixaAviso, CaixaErro } from "./caixas";
 import { CampoNumero } from "./CampoNumero";
 import { campoDosePadrao } from "./doses";
 import { EditorInsumosAnalise } from "./EditorInsumosAnalise";
@@ -100,9 +101,9 @@ function EditorDaAnalise({ id }: { id: string }) {
       );
     if (ed.erro)
       return (
-        <div role="alert" className="rounded-md border border-destructive/40 bg-destructive/10 p-3 text-sm text-destructive">
+        <CaixaErro>
           {textos.erro} {ed.erro}
-        </div>
+        </CaixaErro>
       );
     if (ed.zonas.length === 0) return <p className="text-sm text-muted-foreground">{textos.editorSemZonas}</p>;
     if (zona)
@@ -265,7 +266,7 @@ function EditorDaAnalise({ id }: { id: string }) {
             {podeEditar && ed.sujo && <p className="text-xs text-amber-700">• Alterações não salvas</p>}
           </div>
           {ed.zonasSemAmostra > 0 && (
-            <p className="rounded-md border border-amber-300 bg-amber-50 p-2 text-sm text-amber-800">{textos.editorZonasSemAmostra(ed.zonasSemAmostra)}</p>
+            <CaixaAviso className="p-2">{textos.editorZonasSemAmostra(ed.zonasSemAmostra)}</CaixaAviso>
           )}
           {incompleta && (
             <div className="space-y-2 rounded-md border border-dashed p-3 text-sm">

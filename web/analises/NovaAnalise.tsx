@@ -37,6 +37,12 @@ import { PassoProdutos } from "./PassoProdutos";
 import { carregarImportadores } from "./leitores";
 import { idsDeAmostras } from "./pareamento";
 
+const MapaDoTalhao = ({ geometria }: { geometria: Geometria | null }) => (
+  <div className="h-[560px] overflow-hidden rounded-lg border">
+    <MapaZonas resultado={geometria ?? undefined} cheio />
+  </div>
+);
+
 const ehGeometria = (g: unknown): g is Geometria => !!g && typeof g === "object" && Array.isArray((g as Geometria).zonas);
 
 /** The new-analysis wizard: context, report, pairing, products and review, then save. */
@@ -262,9 +268,7 @@ export function NovaAnalise() {
 
       {passo === 2 && (
         <div className="grid gap-4 lg:grid-cols-2">
-          <div className="h-[560px] overflow-hidden rounded-lg border">
-            <MapaZonas resultado={geometriaDoCampo ?? undefined} cheio />
-          </div>
+          <MapaDoTalhao geometria={geometriaDoCampo} />
           <PainelPareamento
             resultado={geometriaDoCampo}
             laudo={laudo}
@@ -292,9 +296,7 @@ export function NovaAnalise() {
 
       {passo === 4 && (
         <div className="grid gap-4 lg:grid-cols-2">
-          <div className="h-[560px] overflow-hidden rounded-lg border">
-            <MapaZonas resultado={geometriaDoCampo ?? undefined} cheio />
-          </div>
+          <MapaDoTalhao geometria={geometriaDoCampo} />
           <Card>
             <CardHeader>
               <CardTitle>{textos.revisaoTitulo}</CardTitle>

@@ -6,6 +6,7 @@ import { textos } from "../app/textos/textos";
 import { Button, Card, CardContent, CardHeader, CardTitle, Checkbox, Input, Label } from "../app/ui";
 import { baixarArquivo } from "../geo/baixar";
 import type { Zona } from "../geo/tipos";
+import { CaixaAviso, CaixaErro } from "./caixas";
 import { mensagemDoErro } from "./erros";
 import { alternarCampo, exportarDoses, zonasSemDose, type FormatoExportacao } from "./exportacao";
 
@@ -86,9 +87,9 @@ export function PainelExportacao({ zonas, campos, talhaoPadrao }: PainelExportac
           </div>
         </fieldset>
         {semDose.length > 0 && (
-          <div className="rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-800">
+          <CaixaAviso>
             {textos.exportSemDose(semDose.length)} {semDose.map((z) => z.nome ?? z.id).join(", ")}
-          </div>
+          </CaixaAviso>
         )}
         <div className="flex flex-wrap gap-2">
           <Button type="button" disabled={gerando} onClick={() => void exportar("kmz")}>
@@ -100,9 +101,9 @@ export function PainelExportacao({ zonas, campos, talhaoPadrao }: PainelExportac
           </Button>
         </div>
         {erro && (
-          <div role="alert" className="rounded-md border border-destructive/40 bg-destructive/10 p-3 text-sm text-destructive">
+          <CaixaErro>
             {T.erroPrefixo} {erro}
-          </div>
+          </CaixaErro>
         )}
       </CardContent>
     </Card>

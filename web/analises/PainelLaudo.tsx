@@ -1,5 +1,5 @@
 import { useState, type ChangeEvent } from "react";
-import { FileText, Loader2 } from "lucide-react";
+import { FileText } from "lucide-react";
 import { DICIONARIO_UI } from "../app/textos/dicionario";
 import {
   Card,
@@ -17,10 +17,9 @@ import {
   TabsContent,
   TabsList,
   TabsTrigger,
-  cn,
-  variantesBotao,
 } from "../app/ui";
 import type { Laudo } from "../solo/tipos";
+import { CaixaErro, SeletorArquivo } from "./caixas";
 import { mensagemDoErro } from "./erros";
 import { lerLaudoDeBytes } from "./leitorLaudoPdf";
 import { TabelaLaudoManual } from "./TabelaLaudoManual";
@@ -141,11 +140,7 @@ export function PainelLaudo({ onLaudo }: { onLaudo(laudo: Laudo): void }) {
             <TabsTrigger value="manual">Manual</TabsTrigger>
           </TabsList>
           <TabsContent value="pdf" className="space-y-2 pt-3">
-            <label className={cn(variantesBotao({ variant: "outline" }), "cursor-pointer", lendo && "pointer-events-none opacity-60")}>
-              {lendo ? <Loader2 className="animate-spin" /> : <FileText />}
-              {lendo ? T.lendo : T.botaoSelecionar}
-              <input type="file" accept=".pdf" className="sr-only" disabled={lendo} onChange={escolher} />
-            </label>
+            <SeletorArquivo rotulo={T.botaoSelecionar} rotuloLendo={T.lendo} lendo={lendo} accept=".pdf" icone={<FileText />} onChange={escolher} />
             <p className="text-xs text-muted-foreground">Leitor automático do layout Ceres One.</p>
           </TabsContent>
           <TabsContent value="manual" className="pt-3">
@@ -153,9 +148,9 @@ export function PainelLaudo({ onLaudo }: { onLaudo(laudo: Laudo): void }) {
           </TabsContent>
         </Tabs>
         {erro && (
-          <div role="alert" className="rounded-md border border-destructive/40 bg-destructive/10 p-3 text-sm text-destructive">
+          <CaixaErro>
             {T.erroPrefixo} {erro}
-          </div>
+          </CaixaErro>
         )}
         {previa && <PreviaLaudo laudo={previa} />}
       </CardContent>

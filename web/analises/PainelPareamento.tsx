@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
-import { Loader2, MapPin } from "lucide-react";
+import { MapPin } from "lucide-react";
 import { toast } from "sonner";
 import { DICIONARIO_UI } from "../app/textos/dicionario";
 import {
@@ -21,13 +21,12 @@ import {
   TableHead,
   TableHeader,
   TableRow,
-  cn,
-  variantesBotao,
 } from "../app/ui";
 import type { PontoExtraido } from "../geo/ponto";
 import type { Geometria } from "../geo/tipos";
 import type { Laudo } from "../solo/tipos";
 import type { Casamento } from "./casamento";
+import { CaixaAviso, SeletorArquivo } from "./caixas";
 import { mensagemDoErro } from "./erros";
 import { lerPontosColeta, sugerirCampoChave } from "./leitores";
 import { camposDasZonas, escolherCampoAutomatico, idsDeAmostras, resultadoPareamento, valorDoCampo } from "./pareamento";
@@ -148,18 +147,16 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
         <div className="space-y-2 rounded-md border border-dashed p-3">
           <p className="text-sm font-semibold">{T.gpsTitulo}</p>
           <p className="text-xs text-muted-foreground">{T.gpsDica}</p>
-          <label className={cn(variantesBotao({ variant: "outline", size: "sm" }), "cursor-pointer", lendo && "pointer-events-none opacity-60")}>
-            {lendo ? <Loader2 className="animate-spin" /> : <MapPin />}
-            {lendo ? T.gpsCarregando : T.gpsEnviar}
-            <input
-              type="file"
-              multiple
-              accept=".kml,.geojson,.json,.shp,.shx,.dbf,.prj,.cpg"
-              className="sr-only"
-              disabled={lendo}
-              onChange={enviarPontos}
-            />
-          </label>
+          <SeletorArquivo
+            rotulo={T.gpsEnviar}
+            rotuloLendo={T.gpsCarregando}
+            lendo={lendo}
+            accept=".kml,.geojson,.json,.shp,.shx,.dbf,.prj,.cpg"
+            multiple
+            pequeno
+            icone={<MapPin />}
+            onChange={enviarPontos}
+          />
           {estado.pontos && gps && (
             <div className="space-y-2">
               <div className="space-y-1">
@@ -271,10 +268,10 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
         </div>
 
         {casamento.amostrasSemPar.length > 0 && (
-          <div className="rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-800">
+          <CaixaAviso>
             <p className="font-semibold">{T.amostrasSemZona}</p>
             <p>{casamento.amostrasSemPar.join(", ")}</p>
-          </div>
+          </CaixaAviso>
         )}
       </CardContent>
     </Card>

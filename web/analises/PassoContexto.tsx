@@ -35,6 +35,35 @@ function useLista<T>(chave: string | null, ler: (chave: string) => Promise<T[]>)
   return lista.chave === chave ? lista.itens : [];
 }
 
+interface SelecaoRegistroProps {
+  rotulo: string;
+  placeholder: string;
+  valor: string;
+  opcoes: readonly { id: string; nome: string }[];
+  desabilitado?: boolean;
+  onEscolher(id: string): void;
+}
+
+function SelecaoRegistro({ rotulo, placeholder, valor, opcoes, desabilitado, onEscolher }: SelecaoRegistroProps) {
+  return (
+    <div className="space-y-1">
+      <Label>{rotulo}</Label>
+      <Select value={valor} disabled={desabilitado} onValueChange={onEscolher}>
+        <SelectTrigger aria-label={rotulo}>
+          <SelectValue placeholder={placeholder} />
+        </SelectTrigger>
+        <SelectContent>
+          {opcoes.map((o) => (
+            <SelectItem key={o.id} value={o.id}>
+              {o.nome}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    </div>
+  );
+}
+
 export interface PassoContextoProps {
   ctx: ContextoAnalise;
   setCtx(ctx: ContextoAnalise): void;
@@ -54,51 +83,29 @@ export function PassoContexto({ ctx, setCtx }: PassoContextoProps) {
         <CardDescription>{textos.precisaContexto}</CardDescription>
       </CardHeader>
       <CardContent className="grid gap-4 sm:grid-cols-2">
-        <div className="space-y-1">
-          <Label>{textos.ctxProdutor}</Label>
-          <Select value={ctx.producerId} onValueChange={(producerId) => mudar({ producerId, farmId: "", fieldId: "" })}>
-            <SelectTrigger aria-label={textos.ctxProdutor}>
-              <SelectValue placeholder={textos.selProdutor} />
-            </SelectTrigger>
-            <SelectContent>
-              {produtores.map((p) => (
-                <SelectItem key={p.id} value={p.id}>
-                  {p.nome}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
-        </div>
-        <div className="space-y-1">
-          <Label>{textos.ctxFazenda}</Label>
-          <Select value={ctx.farmId} disabled={!ctx.producerId} onValueChange={(farmId) => mudar({ farmId, fieldId: "" })}>
-            <SelectTrigger aria-label={textos.ctxFazenda}>
-              <SelectValue placeholder={textos.selFazenda} />
-            </SelectTrigger>
-            <SelectContent>
-              {fazendas.map((f) => (
-                <SelectItem key={f.id} value={f.id}>
-                  {f.nome}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
-        </div>
-        <div className="space-y-1">
-          <Label>{textos.ctxTalhao}</Label>
-          <Select value={ctx.fieldId} disabled={!ctx.farmId} onValueChange={(fieldId) => mudar({ fieldId })}>
-            <SelectTrigger aria-label={textos.ctxTalhao}>
-              <SelectValue placeholder={textos.selTalhao} />
-            </SelectTrigger>
-            <SelectContent>
-              {talhoes.map((t) => (
-                <SelectItem key={t.id} value={t.id}>
-                  {t.nome}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
-        </div>
+        <SelecaoRegistro
+          rotulo={textos.ctxProdutor}
+          placeholder={textos.selProdutor}
+          valor={ctx.producerId}
+          opcoes={produtores}
+          onEscolher={(producerId) => mudar({ producerId, farmId: "", fieldId: "" })}
+        />
+        <SelecaoRegistro
+          rotulo={textos.ctxFazenda}
+          placeholder={textos.selFazenda}
+          valor={ctx.farmId}
+          opcoes={fazendas}
+          desabilitado={!ctx.producerId}
+          onEscolher={(farmId) => mudar({ farmId, fieldId: "" })}
+        />
+        <SelecaoRegistro
+          rotulo={textos.ctxTalhao}
+          placeholder={textos.selTalhao}
+          valor={ctx.fieldId}
+          opcoes={talhoes}
+          desabilitado={!ctx.farmId}
+          onEscolher={(fieldId) => mudar({ fieldId })}
+        />
         <div className="space-y-1">
           <Label htmlFor="analise-nome">{textos.ctxNome}</Label>
           <Input id="analise-nome" value={ctx.nome} onChange={(e) => mudar({ nome: e.target.value })} />

@@ -3,6 +3,7 @@ import { DICIONARIO_UI } from "../app/textos/dicionario";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle, Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../app/ui";
 import { PRODUTOS_PADRAO } from "../solo/catalogo";
 import type { Laudo, Produto } from "../solo/tipos";
+import { CaixaAviso } from "./caixas";
 import { calcularPrevia } from "./previa";
 
 const T = DICIONARIO_UI.recomendacoes;
@@ -23,7 +24,7 @@ export function PreviaRecomendacoes({ laudo, produtos = PRODUTOS_PADRAO, produti
         <CardDescription>{T.instrucao}</CardDescription>
       </CardHeader>
       <CardContent className="space-y-3">
-        <div className="rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-800">{T.avisoRT}</div>
+        <CaixaAviso>{T.avisoRT}</CaixaAviso>
         <div className="max-h-[28rem] overflow-auto rounded-md border">
           <Table>
             <TableHeader>
@@ -53,14 +54,14 @@ export function PreviaRecomendacoes({ laudo, produtos = PRODUTOS_PADRAO, produti
           </Table>
         </div>
         {previa.avisos.length > 0 && (
-          <div className="rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-800">
+          <CaixaAviso>
             <p className="font-semibold">{T.avisosTitulo}</p>
             <ul className="list-disc pl-5">
               {previa.avisos.map((a) => (
                 <li key={a}>{a}</li>
               ))}
             </ul>
-          </div>
+          </CaixaAviso>
         )}
       </CardContent>
     </Card>
