@@ -8,28 +8,21 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page, Route } from "playwright-core";
 import { gerarLaudoPdf, type PaginaFicticia } from "../web/solo/fixturas/laudoCeresPdf";
-import { abrirNavegador, type Navegador } from "./apoio/navegador";
-import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
-import { iniciarServico, type Servico } from "./apoio/servico";
-import { iniciarStubMapas, type StubMapas } from "./apoio/mapas";
+import { abrirEstrada, type Estrada } from "./apoio/estrada";
+import type { StubMapas } from "./apoio/mapas";
 import { feicoesOgr, imagensPdf, lerPdfPoppler, renderizarPdf } from "./apoio/arquivos";
 
-const DIST = process.env.LAVRINOX_DIST ?? new URL("../dist", import.meta.url).pathname;
-const BASE_DA_PAGINA = (process.env.LAVRINOX_ENDERECO_SERVICO || "http://127.0.0.1:7431").replace(/\/+$/, "");
 const ARTEFATOS = new URL("../artefatos/analises/", import.meta.url).pathname;
 
 const DONO = { nome: "Marina Conceição", email: "marina@agrosul.com.br", senha: "terra-roxa-1", organizacaoNome: "Agro Sul Consultoria" };
 const NOME_ANALISE = "Soja 2026/27 – Talhão Norte";
 const LADO = 0.005;
 
-let estatico: ServidorEstatico;
-let servico: Servico;
+let estrada: Estrada;
 let stub: StubMapas;
-let navegador: Navegador;
 let pagina: Page;
 let pasta: string;
-let api: ReturnType<Servico["cliente"]>;
-let talhaoId: string;
+let api: Estrada["api"];
 let analiseId: string;
 const errosPagina: string[] = [];
 const pedidos: string[] = [];
@@ -80,41 +73,22 @@ const LAUDO_PDF: PaginaFicticia = {
 beforeAll(async () => {
   await mkdir(ARTEFATOS, { recursive: true });
   pasta = await mkdtemp(join(tmpdir(), "lavrinox-analises-"));
-  estatico = await servirPasta(DIST);
-  servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
-  stub = await iniciarStubMapas();
-  navegador = await abrirNavegador();
-  await stub.rotear(navegador.contexto);
-  await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
-    rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
-  );
+  estrada = await abrirEstrada(DONO);
+  ({ api, pagina, stub } = estrada);
+  pagina.on("pageerror", (e) => errosPagina.push(e.message));
+  pagina.on("request", (r) => pedidos.push(r.url()));
 
-  await servico.cliente().auth.register.mutate(DONO);
-  const { accessToken } = await servico.cliente().auth.login.mutate({ email: DONO.email, senha: DONO.senha });
-  api = servico.cliente(accessToken);
   await api.producers.create.mutate({ nome: "João da Conceição", documento: "123.456.789-09" });
   const [produtor] = await api.producers.list.query();
   await api.farms.create.mutate({ producerId: produtor.id, nome: "Fazenda São Bento", municipio: "Rio Verde", uf: "GO" });
   const [fazenda] = await api.farms.list.query({ producerId: produtor.id });
   await api.fields.create.mutate({ farmId: fazenda.id, nome: "Talhão Norte" });
-  talhaoId = (await api.fields.list.query({ farmId: fazenda.id }))[0].id;
+  const talhaoId = (await api.fields.list.query({ farmId: fazenda.id }))[0].id;
   await api.zones.create.mutate({ fieldId: talhaoId, nome: "Zonas 2026", origem: "UPLOAD", geojson: ZONAS, nZonas: 4, areaHa: 100 });
-
-  pagina = await navegador.contexto.newPage();
-  pagina.on("pageerror", (e) => errosPagina.push(e.message));
-  pagina.on("request", (r) => pedidos.push(r.url()));
-  await pagina.goto(estatico.origem + "/#/");
-  await pagina.getByLabel("E-mail").fill(DONO.email);
-  await pagina.locator("#login-senha").fill(DONO.senha);
-  await pagina.getByRole("button", { name: "Entrar", exact: true }).click();
-  await pagina.locator("header").getByRole("button", { name: "Sair" }).waitFor();
 }, 120000);
 
 afterAll(async () => {
-  await navegador?.fechar();
-  await stub?.fechar();
-  await servico?.parar();
-  await estatico?.fechar();
+  await estrada?.fechar();
   if (pasta) await rm(pasta, { recursive: true, force: true });
 });
 
@@ -239,8 +213,6 @@ describe("the main road of an analysis", () => {
 
     await botao("Salvar").click();
     await toast("Alterações salvas!").waitFor();
-    const zona1 = ZONAS.features[0];
-    void zona1;
     const salva = await api.analyses.get.query({ id: analiseId });
     const config = salva.configJson as { overrides: Record<string, Record<string, number>> };
     expect(Object.values(config.overrides)).toEqual([{ ureia: 130 }]);
