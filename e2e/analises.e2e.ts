@@ -260,8 +260,8 @@ describe("the main road of an analysis", () => {
   test("report: scripts load on demand with their preload links; poppler reads pages, accents, doses and the signature", async () => {
     const relatorioAntes = pedidos.filter((u) => /\/assets\/(relatorioPdf|jspdf\.plugin\.autotable|logoRelatorio|mapaSatelite)-/.test(u));
     expect(relatorioAntes).toEqual([]);
-    const pdf = await baixar(() => botao("Baixar relatório (PDF)").click());
-    await toast("PDF gerado!").waitFor();
+    // The toast lasts a few seconds: it is awaited while the download is saved.
+    const [pdf] = await Promise.all([baixar(() => botao("Baixar relatório (PDF)").click()), toast("PDF gerado!").waitFor()]);
     expect(pdf.nome).toBe("recomendacao-Soja_202627_Talho_Norte.pdf");
 
     const links = await pagina.evaluate(() =>
@@ -308,8 +308,10 @@ describe("the main road of an analysis", () => {
     };
     await pagina.route(/World_Imagery\/MapServer\/tile\//, prender);
     try {
-      const pdf = await baixar(() => botao("Baixar relatório (PDF)").click());
-      await toast("PDF gerado sem a imagem de satélite").waitFor();
+      const [pdf] = await Promise.all([
+        baixar(() => botao("Baixar relatório (PDF)").click()),
+        toast("PDF gerado sem a imagem de satélite").waitFor({ timeout: 45000 }),
+      ]);
       expect(imagensPdf(pdf.caminho).filter((i) => i.tipo === "jpeg")).toEqual([]);
       expect(lerPdfPoppler(pdf.caminho).textos.join("\n")).not.toContain("Imagem: Esri World Imagery");
     } finally {
