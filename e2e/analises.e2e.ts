@@ -1,7 +1,7 @@
 // The main road in headless Chromium against a real service: a report PDF and a typed table,
 // pairing by attribute and by a points shapefile, products, save, an override, sign, exports and
 // the recommendation report, each file judged by GDAL or poppler.
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { execFileSync } from "node:child_process";
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -90,6 +90,13 @@ beforeAll(async () => {
 afterAll(async () => {
   await estrada?.fechar();
   if (pasta) await rm(pasta, { recursive: true, force: true });
+});
+
+// A failing step leaves a picture of the page behind.
+beforeEach(({ task, onTestFailed }) => {
+  onTestFailed(async () => {
+    await pagina?.screenshot({ path: `${ARTEFATOS}falha-${task.name.slice(0, 40).replace(/\W+/g, "_")}.png` }).catch(() => {});
+  });
 });
 
 const rotaAtual = () => decodeURIComponent(new URL(pagina.url()).hash.replace(/^#/, "").split("?")[0]);
@@ -302,23 +309,31 @@ describe("the main road of an analysis", () => {
   }, 60000);
 
   test("a tile that never answers: the report is made without the snapshot and says so", async () => {
+    // A page of its own: the editor's page already holds these tiles among its loaded images.
+    const anterior = pagina;
+    pagina = await estrada.navegador.contexto.newPage();
     const presos: Route[] = [];
     const prender = (rota: Route) => {
       presos.push(rota);
     };
     await pagina.route(/World_Imagery\/MapServer\/tile\//, prender);
     try {
+      await pagina.goto(`${estrada.estatico.origem}/#/analises/${analiseId}`);
+      await pagina.getByRole("heading", { name: NOME_ANALISE }).waitFor();
       const [pdf] = await Promise.all([
         baixar(() => botao("Baixar relatório (PDF)").click()),
         toast("PDF gerado sem a imagem de satélite").waitFor({ timeout: 45000 }),
       ]);
+      expect(presos.length).toBeGreaterThan(0);
       expect(imagensPdf(pdf.caminho).filter((i) => i.tipo === "jpeg")).toEqual([]);
       expect(lerPdfPoppler(pdf.caminho).textos.join("\n")).not.toContain("Imagem: Esri World Imagery");
     } finally {
       await pagina.unroute(/World_Imagery\/MapServer\/tile\//, prender);
       await Promise.all(presos.map((r) => r.abort().catch(() => {})));
+      await pagina.close();
+      pagina = anterior;
     }
-  }, 60000);
+  }, 90000);
 
   test("a draft saved from the first step continues in the wizard and is saved over", async () => {
     await irPara("/analises/nova");
