@@ -10,10 +10,11 @@ PACOTES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli
   googletest libgtest-dev libgmock-dev
   libsodium-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev
-  libcpp-httplib-dev libcli11-dev libssl-dev
+  libcpp-httplib-dev libboost-dev libcli11-dev libssl-dev
+  clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
-  locales xdg-utils desktop-file-utils python3-gi gir1.2-gtk-3.0
-  chromium fonts-dejavu-core gdal-bin python3-gdal
+  locales xdg-utils desktop-file-utils
+  chromium fonts-dejavu-core fonttools poppler-utils gdal-bin python3-gdal
   nodejs npm wrk hyperfine
 )
 

@@ -15,10 +15,12 @@ size_t comprimentoTexto(std::string_view texto);
 // Blanks removed at both ends (ASCII and Unicode spaces).
 std::string aparar(std::string_view texto);
 std::string minusculas(std::string_view texto);
+// Lower-cased and without the accents of Latin letters ("JÚLIA" and "julia" fold alike).
+std::string dobrar(std::string_view texto);
 bool emailValido(std::string_view email);
 // YYYY-MM-DD and a real calendar day.
 bool dataValida(std::string_view data);
-// data:image/png or data:image/jpeg, base64.
+// A Base64 data URL of a PNG, JPEG, GIF or WebP image, told by its first bytes.
 bool logoValido(std::string_view dataUrl);
 
 class Entrada {
@@ -36,13 +38,16 @@ public:
                     size_t maximo = SIZE_MAX) const;
   std::optional<std::string> textoOpcional(const char *chave, const char *mensagem,
                                            size_t minimo = 0, size_t maximo = SIZE_MAX) const;
-  // Trimmed; refused when blank after trimming or out of bounds.
+  // Non-empty and within bounds as sent; stored without blanks around it
+  // (a name of blanks only as sent).
   std::string nome(const char *chave, const char *mensagem, size_t minimo = 1,
                    size_t maximo = SIZE_MAX) const;
   std::optional<std::string> nomeOpcional(const char *chave, const char *mensagem,
                                           size_t maximo = SIZE_MAX) const;
   // Trimmed and lower-cased before the form is tested.
   std::string email(const char *chave, const char *mensagem) const;
+  // The form tested on the text as sent; lower-cased for storage.
+  std::string emailExato(const char *chave, const char *mensagem) const;
   std::string identificador(const char *chave, const char *mensagem) const;
   std::optional<std::string> identificadorOpcional(const char *chave, const char *mensagem) const;
 
@@ -59,6 +64,11 @@ public:
   std::optional<std::string> enumeracaoOpcional(const char *chave,
                                                 std::initializer_list<const char *> valores,
                                                 const char *mensagem) const;
+  // An optional text that may be cleared: absent gives nothing, null or a
+  // blank text gives an empty value, anything else must pass the bounds.
+  std::optional<std::optional<std::string>> textoApagavel(const char *chave, const char *mensagem,
+                                                          size_t minimo = 0,
+                                                          size_t maximo = SIZE_MAX) const;
   // Any JSON value, as its raw text; absent gives nothing.
   std::optional<std::string> documento(const char *chave) const;
   std::string documentoObrigatorio(const char *chave, const char *mensagem) const;

@@ -89,7 +89,7 @@ Resultado setBranding(Chamada &c) {
   if (!c.entrada.ehNulo("logoBase64")) {
     logo = c.entrada.texto("logoBase64", "O logo deve ter no máximo 700000 caracteres.", 0, 700000);
     if (!logoValido(*logo))
-      recusarEntrada("O logo deve ser uma imagem PNG ou JPEG em data URL (data:image/...;base64,...).");
+      recusarEntrada("O logo deve ser uma imagem PNG, JPEG, GIF ou WebP em data URL (data:image/...;base64,...).");
   }
   Transacao t(c.banco());
   Consulta q(c.banco(), "UPDATE organizacoes SET logo = ? WHERE id = ?");
@@ -124,7 +124,7 @@ Resultado members(Chamada &c) {
 Resultado createMember(Chamada &c) {
   const auto &e = c.entrada;
   std::string nome = e.nome("nome", "O nome deve ter entre 2 e 120 caracteres.", 2, 120);
-  std::string email = e.email("email", "E-mail inválido");
+  std::string email = e.emailExato("email", "E-mail inválido");
   std::string senha = e.texto("senha", "A senha deve ter entre 8 e 100 caracteres.", 8, 100);
   std::string papel =
       e.enumeracao("role", {"ADMIN", "AGRONOMO", "OPERADOR", "VISUALIZADOR"}, "Papel inválido.");

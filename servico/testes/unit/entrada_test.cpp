@@ -57,6 +57,12 @@ TEST(Textos, LogoSoPngOuJpeg) {
   EXPECT_FALSE(logoValido("data:image/png;base64,"));
   EXPECT_FALSE(logoValido("data:image/png;base64,abc=d"));
   EXPECT_FALSE(logoValido("iVBORw0KGgo="));
+  // Told by the first bytes: GIF and WebP pass, a declared type over other bytes does not.
+  EXPECT_TRUE(logoValido("data:image/gif;base64,R0lGODlhAQABAAAAACw="));
+  EXPECT_TRUE(logoValido("data:image/webp;base64,UklGRhYAAABXRUJQVlA4IAo="));
+  EXPECT_FALSE(logoValido("data:image/png;base64,/9j/4AAQ"));
+  EXPECT_FALSE(logoValido("data:image/gif;base64,iVBORw0KGgo="));
+  EXPECT_FALSE(logoValido("data:image/jpeg;base64,PHN2ZyB4bWxucz0="));
 }
 
 TEST(Entrada, SemEntradaValeObjetoVazio) {
@@ -80,8 +86,9 @@ TEST(Entrada, Regras) {
       {R"({"s":"1234567"})", [](const Entrada &e) { e.texto("s", "curta", 8); }, "curta"},
       {R"({"s":"12345678"})", [](const Entrada &e) { e.texto("s", "curta", 8); }, ""},
       {R"({"s":5})", [](const Entrada &e) { e.texto("s", "tipo"); }, "tipo"},
-      {R"({"n":"  "})", [](const Entrada &e) { e.nome("n", "vazio"); }, "vazio"},
-      {R"({"n":" a "})", [](const Entrada &e) { e.nome("n", "curto", 2, 120); }, "curto"},
+      // Lengths count the text as sent: blanks are characters.
+      {R"({"n":""})", [](const Entrada &e) { e.nome("n", "vazio"); }, "vazio"},
+      {R"({"n":"a"})", [](const Entrada &e) { e.nome("n", "curto", 2, 120); }, "curto"},
       {R"({"e":" A@B.COM "})", [](const Entrada &e) { EXPECT_EQ(e.email("e", "x"), "a@b.com"); }, ""},
       {R"({"e":"a@b"})", [](const Entrada &e) { e.email("e", "E-mail inválido"); }, "E-mail inválido"},
       {R"({"x":0})", [](const Entrada &e) { e.numero("x", "positivo", true, false); }, "positivo"},
