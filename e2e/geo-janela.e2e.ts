@@ -1,8 +1,8 @@
 // The KML reader inside the desktop window's own engine (WebKitGTK): documents that declare
 // entities are refused before the engine's XML parser sees them, each well within a time limit.
 import { fileURLToPath } from "node:url";
-import { afterAll, beforeAll, expect, test } from "vitest";
-import { carregarPacote, empacotar, rodarNaJanela, servirComCors, type ServidorCors } from "./apoio/sonda";
+import { beforeAll, expect, test } from "vitest";
+import { empacotar, rodarNaJanela } from "./apoio/sonda";
 
 const ERRO_DTD = "O arquivo KML traz uma declaração DOCTYPE ou de entidades, que arquivos KML não usam; por segurança ele não foi lido.";
 const risos = (niveis: number) =>
@@ -18,22 +18,21 @@ const CASOS: Record<string, string> = {
     "<coordinates>-47,-23 -46.9,-23 -46.9,-22.9 -47,-23</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></Document></kml>",
 };
 
-let servidor: ServidorCors;
+let arquivos: Record<string, string>;
 beforeAll(async () => {
   const pacote = await empacotar(fileURLToPath(new URL("../web/geo/teste/janela.ts", import.meta.url)));
-  servidor = await servirComCors({ "/geo.js": pacote, ...Object.fromEntries(Object.entries(CASOS).map(([k, v]) => [`/${k}.kml`, v])) });
+  arquivos = { "/geo.js": pacote, ...Object.fromEntries(Object.entries(CASOS).map(([k, v]) => [`/${k}.kml`, v])) };
 });
-afterAll(() => servidor?.fechar());
 
 test("KML com DOCTYPE ou entidades é recusado na janela antes do parser, em pouco tempo; um KML comum é lido", async () => {
   const resultado = (await rodarNaJanela(
-    `${carregarPacote(`${servidor.origem}/geo.js`)}
-    const saida = {};
+    `const saida = {};
     for (const nome of ${JSON.stringify(Object.keys(CASOS))}) {
-      const texto = await (await fetch(${JSON.stringify(servidor.origem)} + "/" + nome + ".kml")).text();
+      const texto = await (await fetch("/" + nome + ".kml")).text();
       saida[nome] = globalThis.geoTeste.importarKml(texto);
     }
     return saida;`,
+    arquivos,
     60000,
   )) as Record<string, { zonas?: number; erro?: string; ms: number }>;
   for (const nome of ["risos", "quadratica", "externa"]) {

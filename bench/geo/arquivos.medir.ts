@@ -9,7 +9,7 @@ import { fileURLToPath } from "node:url";
 import JSZip from "jszip";
 import { JSDOM } from "jsdom";
 import { afterAll, it } from "vitest";
-import { carregarPacote, empacotar, rodarNaJanela, servirComCors } from "../../e2e/apoio/sonda";
+import { empacotar, rodarNaJanela } from "../../e2e/apoio/sonda";
 import { exportarShapefilesDoses } from "../../web/geo/exportarShapefile";
 import { importarZonasKml, importarZonasShapefile } from "../../web/geo/importar";
 import { kmlMapasDose, leitorDoseCampo } from "../../web/geo/kml";
@@ -53,24 +53,21 @@ function gdal(rotulo: string, args: string[], vezes = 5): number {
 
 /** Our KMZ read in the desktop window's engine, median of 5; null when the window cannot run. */
 async function lerKmzNaJanela(bytes: Uint8Array): Promise<{ zipMs: number; kmlMs: number; zonas: number } | null> {
-  const servidor = await servirComCors({
-    "/geo.js": await empacotar(fileURLToPath(new URL("../../web/geo/teste/janela.ts", import.meta.url))),
-    "/zonas.kmz": bytes,
-  });
   try {
     return (await rodarNaJanela(
-      `${carregarPacote(`${servidor.origem}/geo.js`)}
-      const medidas = [];
-      for (let i = 0; i < 5; i++) medidas.push(await globalThis.geoTeste.lerKmz(${JSON.stringify(`${servidor.origem}/zonas.kmz`)}));
+      `const medidas = [];
+      for (let i = 0; i < 5; i++) medidas.push(await globalThis.geoTeste.lerKmz("/zonas.kmz"));
       medidas.sort((a, b) => a.zipMs + a.kmlMs - (b.zipMs + b.kmlMs));
       return medidas[2];`,
+      {
+        "/geo.js": await empacotar(fileURLToPath(new URL("../../web/geo/teste/janela.ts", import.meta.url))),
+        "/zonas.kmz": bytes,
+      },
       600000,
     )) as { zipMs: number; kmlMs: number; zonas: number };
   } catch (e) {
     console.log(`  leitura do KMZ na janela: não medida (${e instanceof Error ? e.message.split("\n")[0] : e})`);
     return null;
-  } finally {
-    await servidor.fechar();
   }
 }
 
