@@ -3,6 +3,7 @@
 #include "auth/sessoes.hpp"
 #include "auth/tokens.hpp"
 #include "http/servidor.hpp"
+#include "imagens/opcoes.hpp"
 #include "relogio.hpp"
 #include "servico.hpp"
 
@@ -114,6 +115,7 @@ int servir(Configuracao c) {
     }
   });
   faxina.detach();
+  s.imagens = std::make_unique<imagens::ServicoImagens>(s.banco, c.imagens);
   auto svr = criarServidor(s);
   if (!svr) {
     std::cerr << "não foi possível iniciar o servidor (certificado ou chave inválidos?)\n";
@@ -198,6 +200,7 @@ int main(int argc, char **argv) {
       ->envname("LAVRINOX_BLOQUEIO_LOGIN");
   bool silencioso = false;
   app.add_flag("--silencioso", silencioso, "não registra os pedidos")->envname("LAVRINOX_SILENCIOSO");
+  imagens::adicionarOpcoes(app, c.imagens);
 
   std::string email;
   auto admin = app.add_subcommand("admin-plataforma", "cria ou promove um administrador da plataforma");

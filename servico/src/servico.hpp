@@ -5,6 +5,9 @@
 #include "configuracao.hpp"
 #include "correio/caixa_saida.hpp"
 #include "db/banco.hpp"
+#include "imagens/imagens.hpp"
+
+#include <memory>
 
 namespace lavrinox {
 
@@ -18,6 +21,8 @@ struct Servico {
   AssinadorTokens assinador;
   TentativasLogin tentativas;
   CaixaSaida caixa;
+  // The imagery pipeline, started by the running service (absent in tools and tests).
+  std::unique_ptr<imagens::ServicoImagens> imagens;
 };
 
 } // namespace lavrinox

@@ -28,8 +28,8 @@ SessaoGdal::SessaoGdal(double prazo) {
   std::string s = std::to_string(static_cast<int>(prazo < 1 ? 1 : prazo));
   CPLSetThreadLocalConfigOption("GDAL_HTTP_TIMEOUT", s.c_str());
   CPLSetThreadLocalConfigOption("GDAL_HTTP_CONNECTTIMEOUT", s.c_str());
-  // Retries only on 429 and 5xx answers.
-  CPLSetThreadLocalConfigOption("GDAL_HTTP_MAX_RETRY", "2");
+  // One more try after a failed request (time-outs included).
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_MAX_RETRY", "1");
   CPLSetThreadLocalConfigOption("GDAL_HTTP_RETRY_DELAY", "1");
 }
 

@@ -12,6 +12,7 @@ target_sources(lavrinox_servico_nucleo PRIVATE
   src/imagens/png.cpp
   src/imagens/cache.cpp
   src/imagens/imagens.cpp
+  src/imagens/procedimentos.cpp
 )
 target_link_libraries(lavrinox_servico_nucleo PUBLIC PkgConfig::GDAL)
 

@@ -17,7 +17,7 @@ std::string pngNdvi(const Grade &g, const std::vector<float> &ndvi) {
   std::vector<uint8_t> rgba(g.celulas() * 4, 0);
   for (size_t i = 0; i < ndvi.size(); ++i) {
     if (std::isnan(ndvi[i])) continue;
-    auto cor = corNdvi(ndvi[i]);
+    auto cor = corNdvi(arredondar3(ndvi[i])); // classes as the answers carry the value
     rgba[i * 4] = cor[0];
     rgba[i * 4 + 1] = cor[1];
     rgba[i * 4 + 2] = cor[2];

@@ -97,7 +97,7 @@ nlohmann::json FonteStac::pedir(const std::string &url, const nlohmann::json *co
   std::string prazo = std::to_string(static_cast<int>(config_.prazo < 1 ? 1 : config_.prazo));
   opcoes.SetNameValue("TIMEOUT", prazo.c_str());
   opcoes.SetNameValue("CONNECTTIMEOUT", prazo.c_str());
-  opcoes.SetNameValue("MAX_RETRY", "2");
+  opcoes.SetNameValue("MAX_RETRY", "1");
   opcoes.SetNameValue("RETRY_DELAY", "1");
   std::string cabecalhos = "Accept: application/geo+json, application/json";
   std::string texto;

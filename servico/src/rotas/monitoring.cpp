@@ -1,6 +1,5 @@
 // Router `monitoring` and `zones.ndviComposite`: satellite vegetation index.
-// No imagery source is configured in this service: inputs are checked, then
-// the call is refused with a message that says so.
+#include "imagens/procedimentos.hpp"
 #include "rotas/contexto.hpp"
 #include "rotas/registro.hpp"
 
@@ -8,24 +7,19 @@ namespace lavrinox {
 
 namespace {
 
-[[noreturn]] void semImagens() {
-  throw ErroRpc(CodigoErro::PRECONDITION_FAILED,
-                "Nenhuma fonte de imagens de satélite está configurada neste serviço; "
-                "o índice de vegetação (NDVI) não está disponível.");
-}
-
 Resultado serie(Chamada &c) {
   std::string field = c.entrada.identificador("fieldId", "Informe o talhão.");
-  c.entrada.inteiroOpcional("meses", "O período deve ser um número inteiro de 3 a 48 meses.", 3, 48);
+  auto meses = c.entrada.inteiroOpcional("meses", "O período deve ser um número inteiro de 3 a 48 meses.", 3, 48);
   exigirTalhao(c, field);
-  semImagens();
+  return imagens::serieDoTalhao(c, field, static_cast<int>(meses.value_or(24)));
 }
 
 Resultado imagem(Chamada &c) {
   std::string field = c.entrada.identificador("fieldId", "Informe o talhão.");
-  if (c.entrada.tem("data")) c.entrada.data("data", "Data inválida (use AAAA-MM-DD).");
+  std::optional<std::string> data;
+  if (c.entrada.tem("data")) data = c.entrada.data("data", "Data inválida (use AAAA-MM-DD).");
   exigirTalhao(c, field);
-  semImagens();
+  return imagens::imagemDoTalhao(c, field, data);
 }
 
 Resultado composicao(Chamada &c) {
@@ -35,18 +29,19 @@ Resultado composicao(Chamada &c) {
   if (!contorno.is_object() || !contorno.contains("type") ||
       (contorno["type"] != "Polygon" && contorno["type"] != "MultiPolygon"))
     recusarEntrada(msgContorno);
-  c.entrada.inteiroOpcional("meses", "O período deve ser um número inteiro de 6 a 48 meses.", 6, 48);
+  auto meses = c.entrada.inteiroOpcional("meses", "O período deve ser um número inteiro de 6 a 48 meses.", 6, 48);
   auto field = c.entrada.identificadorOpcional("fieldId", "Informe o talhão.");
   if (field) exigirTalhao(c, *field);
-  semImagens();
+  return imagens::composicaoDoContorno(c, contorno, static_cast<int>(meses.value_or(24)));
 }
 
 } // namespace
 
 void registrarMonitoring(TabelaProcedimentos &t) {
   using T = TipoProcedimento;
-  t["monitoring.serie"] = {T::CONSULTA, false, serie};
-  t["monitoring.imagem"] = {T::CONSULTA, false, imagem};
+  // Answers change as the imagery workers fill the cache.
+  t["monitoring.serie"] = {T::CONSULTA, false, serie, false};
+  t["monitoring.imagem"] = {T::CONSULTA, false, imagem, false};
   t["zones.ndviComposite"] = {T::ALTERACAO, false, composicao};
 }
 
