@@ -13,61 +13,15 @@ import {
   type Conta,
   type Servico,
 } from "./apoio";
+import { CAMPO, CENAS, COMPOSICAO_12, D, EXT, SERIE_12 } from "./apoio/catalogo-exemplo";
 import {
   cenaUniforme,
-  diasAtras,
   iniciarCatalogoStac,
   iniciarServidorMudo,
   poligonoWgs84,
-  REFLECTANCIAS,
   type CatalogoStac,
-  type CenaFixture,
 } from "./apoio/catalogo-stac";
 import { lerPng } from "./apoio/png";
-
-// An L-shaped field of 12 ha in UTM 22 S (the north-east 200 × 200 m cut out).
-const CAMPO: [number, number][] = [
-  [500100, 8340100], [500500, 8340100], [500500, 8340300], [500300, 8340300], [500300, 8340500], [500100, 8340500],
-];
-const EXT: CenaFixture["extensao"] = [499800, 8339800, 501000, 8340800];
-const [V02, N02] = REFLECTANCIAS["0.2"];
-
-const D = {
-  a: diasAtras(300), b: diasAtras(250), c: diasAtras(200), d: diasAtras(150), e: diasAtras(120),
-  f: diasAtras(100), g: diasAtras(50), h: diasAtras(20), antiga: diasAtras(500),
-};
-
-const CENAS: CenaFixture[] = [
-  cenaUniforme("A", D.a, "0.6", EXT),
-  // Reflectance offset of newer processing: (1500, 4000) × 0.0001 − 0.1 gives NDVI 0.25 / 0.35.
-  { ...cenaUniforme("B", D.b, "0.6", EXT), deslocamento: -0.1, vermelho: () => 1500, infravermelho: () => 4000 },
-  // Clouds over the northern half of the field: 50 % clean, dropped.
-  { ...cenaUniforme("C", D.c, "0.2", EXT), nuvens: 40, scl: (_x, y) => (y > 8340250 ? 9 : 4) },
-  // Two neighbouring tiles of one date, each covering less than 60 % of the field.
-  cenaUniforme("D1", D.d, "0.5", [499800, 8339800, 500260, 8340800]),
-  cenaUniforme("D2", D.d, "0.5", [500260, 8339800, 501000, 8340800]),
-  // A tile covering a third of the field: dropped.
-  cenaUniforme("E", D.e, "0.2", [500300, 8339800, 501000, 8340800]),
-  // Cloud shadow over the northern 80 m, where the values would pull the mean down.
-  {
-    ...cenaUniforme("F", D.f, "0.4", EXT),
-    vermelho: (_x, y) => (y > 8340420 ? V02 : REFLECTANCIAS["0.4"][0]),
-    infravermelho: (_x, y) => (y > 8340420 ? N02 : REFLECTANCIAS["0.4"][1]),
-    scl: (_x, y) => (y > 8340420 ? 3 : 4),
-  },
-  // Cloudy over the whole tile: never read.
-  { ...cenaUniforme("G", D.g, "0.2", EXT), nuvens: 95 },
-  cenaUniforme("H", D.h, "0.2", EXT),
-  cenaUniforme("ANTIGA", D.antiga, "0.6", EXT),
-];
-
-const SERIE_12 = [
-  { data: D.a, ndviMedio: 0.6 },
-  { data: D.b, ndviMedio: 0.714 },
-  { data: D.d, ndviMedio: 0.5 },
-  { data: D.f, ndviMedio: 0.4 },
-  { data: D.h, ndviMedio: 0.2 },
-];
 
 async function talhao(conta: Conta, geojson?: unknown): Promise<string> {
   const nome = "T" + Math.random().toString(36).slice(2, 8);
@@ -87,6 +41,27 @@ async function ateCompletar(conta: Conta, fieldId: string, meses = 12, prazoMs =
     if (Date.now() - inicio > prazoMs) throw new Error("a série não terminou");
     await esperar(100);
   }
+}
+
+/** Polls the series (as the tab does) until a call fails; that failure. */
+async function primeiroErroDaSerie(conta: Conta, fieldId: string, prazoMs: number): Promise<any> {
+  for (const inicio = Date.now(); Date.now() - inicio < prazoMs; await esperar(200)) {
+    try {
+      await conta.api.monitoring.serie.query({ fieldId });
+    } catch (e) {
+      return e;
+    }
+  }
+  throw new Error("a série nunca falhou");
+}
+
+/** The same day `meses` months earlier (the last day of a shorter month). */
+function mesesAntes(dia: string, meses: number): string {
+  const [a, m, d] = dia.split("-").map(Number);
+  const total = a * 12 + m - 1 - meses;
+  const [ano, mes] = [Math.floor(total / 12), (total % 12) + 1];
+  const ultimo = new Date(Date.UTC(ano, mes, 0)).getUTCDate();
+  return `${ano}-${String(mes).padStart(2, "0")}-${String(Math.min(d, ultimo)).padStart(2, "0")}`;
 }
 
 /** Cells of a composite by row and column. */
@@ -181,9 +156,9 @@ describe("série, imagem e composição a partir do catálogo", () => {
     // Passes 0.6, 0.714, 0.5, 0.4, 0.2: median 0.5; under the shadow the 0.4 pass is masked: (0.5 + 0.6) / 2.
     // Corners one cell in (the UTM square is a little turned in degrees).
     const ultima = r.altura - 2, direita = r.largura - 2;
-    expect(celula(r, ultima, 1)).toBe(0.5);
-    expect(celula(r, ultima, direita)).toBe(0.5);
-    expect(celula(r, 1, 1)).toBe(0.55);
+    expect(celula(r, ultima, 1)).toBe(COMPOSICAO_12.campo);
+    expect(celula(r, ultima, direita)).toBe(COMPOSICAO_12.campo);
+    expect(celula(r, 1, 1)).toBe(COMPOSICAO_12.sombra);
     expect(celula(r, 1, direita)).toBeNull(); // the cut-out corner
     const valores = new Set(r.valores);
     expect([...valores].sort()).toEqual([0.5, 0.55, null].sort());
@@ -229,17 +204,8 @@ describe("falhas de fora viram erros com mensagem, sem travar", () => {
       const dono = await registrar(svc.url);
       const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
       expect(await dono.api.monitoring.serie.query({ fieldId })).toEqual({ pontos: [], preenchendo: true });
-      const t0 = Date.now();
-      let erro: any;
-      while (!erro && Date.now() - t0 < 15000) {
-        try {
-          await dono.api.monitoring.serie.query({ fieldId });
-          await esperar(200);
-        } catch (e) {
-          erro = e;
-        }
-      }
-      expect(erro?.message).toBe("O catálogo de imagens de satélite não respondeu a tempo. Tente novamente mais tarde.");
+      const erro = await primeiroErroDaSerie(dono, fieldId, 15000);
+      expect(erro.message).toBe("O catálogo de imagens de satélite não respondeu a tempo. Tente novamente mais tarde.");
       expect(codigo(erro)).toBe("INTERNAL_SERVER_ERROR");
       expect(mudo.pedidos()).toBeGreaterThan(0);
       // The composite of another outline waits for its own search, within the time-outs.
@@ -269,17 +235,8 @@ describe("falhas de fora viram erros com mensagem, sem travar", () => {
       for (const svc of svcs) {
         const dono = await registrar(svc.url);
         const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
-        const t0 = Date.now();
-        let erro: any;
-        while (!erro && Date.now() - t0 < 20000) {
-          try {
-            await dono.api.monitoring.serie.query({ fieldId });
-            await esperar(200);
-          } catch (e) {
-            erro = e;
-          }
-        }
-        expect(erro?.message).toBe("Não foi possível ler as imagens de satélite deste talhão. Tente novamente mais tarde.");
+        const erro = await primeiroErroDaSerie(dono, fieldId, 20000);
+        expect(erro.message).toBe("Não foi possível ler as imagens de satélite deste talhão. Tente novamente mais tarde.");
       }
       expect(mudo.pedidos()).toBeGreaterThan(0);
       expect(outro.pedidos()).toBe(0);
@@ -318,10 +275,7 @@ describe("regras de entrada", () => {
     for (let i = 0; i < 50 && cat.buscas.length === 0; i++) await esperar(100);
     const [de, ate] = cat.buscas[0].datetime.split("/");
     const hoje = new Date().toISOString().slice(0, 10);
-    const [a, m, d] = hoje.split("-").map(Number);
-    const ultimoDia = new Date(Date.UTC(a - 2, m, 0)).getUTCDate();
-    const inicio = `${a - 2}-${String(m).padStart(2, "0")}-${String(Math.min(d, ultimoDia)).padStart(2, "0")}`;
-    expect(de).toBe(`${inicio}T00:00:00Z`);
+    expect(de).toBe(`${mesesAntes(hoje, 24)}T00:00:00Z`);
     expect(ate).toBe(`${hoje}T23:59:59Z`);
   });
 
@@ -358,3 +312,37 @@ describe("regras de entrada", () => {
     expect(e.message).toBe("Este talhão ainda não tem contorno; importe ou desenhe as zonas para ver o NDVI.");
   });
 });
+
+describe("fonte sintética", () => {
+  it("cenas geradas passam pelo mesmo caminho, e o registro diz que não são dados de satélite", async () => {
+    const svc = await iniciarServico({ args: ["--fonte-imagens", "sintetica", "--silencioso"] });
+    try {
+      expect(svc.registro()).toMatch(/imagens: fonte sintetica \(cenas geradas pelo serviço, não são dados de satélite\)/);
+      const dono = await registrar(svc.url);
+      const contorno = poligonoWgs84(CAMPO);
+      const fieldId = await talhao(dono, contorno);
+      const s = await ateCompletar(dono, fieldId, 3);
+      // One pass every 5 days; of each six, the first is cloudy and the fourth
+      // cloudy over most of the field: both dropped.
+      const datas: string[] = [];
+      const hoje = new Date().toISOString().slice(0, 10);
+      for (let dia = Math.ceil(Date.parse(mesesAntes(hoje, 3)) / 86400000); dia * 86400000 <= Date.parse(hoje); dia++)
+        if (dia % 5 === 0 && (dia / 5) % 6 !== 0 && (dia / 5) % 6 !== 3) datas.push(new Date(dia * 86400000).toISOString().slice(0, 10));
+      expect(s.pontos.map((p: any) => p.data)).toEqual(datas);
+      for (const p of s.pontos) expect(p.ndviMedio).toBeGreaterThan(0.05);
+      for (const p of s.pontos) expect(p.ndviMedio).toBeLessThan(0.9);
+      const r = await dono.api.zones.ndviComposite.mutate({ contorno, meses: 6, fieldId });
+      // The generated west-east gradient survives the median.
+      const linha = Math.floor(r.altura / 2);
+      expect(celulaValida(r, linha, 1)).toBeLessThan(celulaValida(r, linha, r.largura - 2));
+    } finally {
+      await pararEApagar(svc);
+    }
+  }, 60000);
+});
+
+function celulaValida(r: any, linha: number, coluna: number): number {
+  const v = celula(r, linha, coluna);
+  expect(v).not.toBeNull();
+  return v;
+}

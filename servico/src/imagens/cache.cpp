@@ -103,7 +103,8 @@ std::optional<std::vector<float>> lerGrade(const SQLite::Column &largura, const 
 } // namespace
 
 bool buscaRecente(Banco &b, const ChaveCache &k, int meses, int64_t desde) {
-  Consulta q(b, "SELECT 1 FROM imagens_buscas WHERE org_id = ? AND contorno = ? AND meses >= ? AND buscado_em >= ?");
+  Consulta q(
+      b, "SELECT 1 FROM imagens_buscas WHERE org_id = ? AND contorno = ? AND meses >= ? AND buscado_em >= ?");
   ligarChave(*q, k);
   q->bind(3, meses);
   q->bind(4, desde);
@@ -121,7 +122,8 @@ void registrarBusca(Banco &b, const ChaveCache &k, int meses, int64_t quando) {
   t.confirmar();
 }
 
-void registrarPassagens(Banco &b, const ChaveCache &k, const std::map<std::string, std::vector<Cena>> &porData) {
+void registrarPassagens(Banco &b, const ChaveCache &k,
+                        const std::map<std::string, std::vector<Cena>> &porData) {
   Transacao t(b);
   for (const auto &[data, cenas] : porData) {
     Consulta q(b, R"(INSERT INTO imagens_passagens (org_id, contorno, data, estado, cenas)
@@ -163,11 +165,14 @@ void gravarPassagem(Banco &b, const ChaveCache &k, const std::string &data, cons
                     const Grade &g, const std::vector<float> &ndvi) {
   Transacao t(b);
   {
-    Consulta q(b, R"(UPDATE imagens_passagens SET estado = ?, ndvi_medio = ?, celulas_limpas = ?, celulas_total = ?
+    Consulta q(
+        b, R"(UPDATE imagens_passagens SET estado = ?, ndvi_medio = ?, celulas_limpas = ?, celulas_total = ?
                      WHERE org_id = ? AND contorno = ? AND data = ?)");
     q->bind(1, r.aceita() ? "limpa" : "descartada");
-    if (r.limpas > 0) q->bind(2, r.media);
-    else q->bind(2);
+    if (r.limpas > 0)
+      q->bind(2, r.media);
+    else
+      q->bind(2);
     q->bind(3, r.limpas);
     q->bind(4, r.total);
     q->bind(5, k.org);
@@ -209,7 +214,8 @@ std::vector<PontoSerie> pontosSerie(Banco &b, const ChaveCache &k, const std::st
   q->bind(3, inicio);
   q->bind(4, fim);
   std::vector<PontoSerie> r;
-  while (q->executeStep()) r.push_back({q->getColumn(0).getString(), q->getColumn(1).getDouble()});
+  while (q->executeStep())
+    r.push_back({q->getColumn(0).getString(), q->getColumn(1).getDouble()});
   return r;
 }
 
@@ -222,18 +228,20 @@ int passagensFalhas(Banco &b, const ChaveCache &k, const std::string &inicio) {
   return q->getColumn(0).getInt();
 }
 
-std::optional<std::pair<std::string, std::vector<float>>> gradePassagem(Banco &b, const ChaveCache &k,
-                                                                        const std::optional<std::string> &data,
-                                                                        const Grade &g) {
+std::optional<std::pair<std::string, std::vector<float>>>
+gradePassagem(Banco &b, const ChaveCache &k, const std::optional<std::string> &data, const Grade &g) {
   Consulta q(b, data ? "SELECT data, largura, altura, valores FROM imagens_grades "
                        "WHERE org_id = ? AND contorno = ? AND data = ?"
                      : "SELECT data, largura, altura, valores FROM imagens_grades "
                        "WHERE org_id = ? AND contorno = ? ORDER BY data DESC LIMIT 1");
   ligarChave(*q, k);
-  if (data) q->bind(3, *data);
-  if (!q->executeStep()) return std::nullopt;
+  if (data)
+    q->bind(3, *data);
+  if (!q->executeStep())
+    return std::nullopt;
   auto v = lerGrade(q->getColumn(1), q->getColumn(2), q->getColumn(3), g);
-  if (!v) return std::nullopt;
+  if (!v)
+    return std::nullopt;
   return std::make_pair(q->getColumn(0).getString(), std::move(*v));
 }
 
@@ -246,7 +254,8 @@ std::vector<std::vector<float>> gradesPeriodo(Banco &b, const ChaveCache &k, con
   q->bind(4, fim);
   std::vector<std::vector<float>> r;
   while (q->executeStep())
-    if (auto v = lerGrade(q->getColumn(0), q->getColumn(1), q->getColumn(2), g)) r.push_back(std::move(*v));
+    if (auto v = lerGrade(q->getColumn(0), q->getColumn(1), q->getColumn(2), g))
+      r.push_back(std::move(*v));
   return r;
 }
 

@@ -25,7 +25,8 @@ bool buscaRecente(Banco &b, const ChaveCache &k, int meses, int64_t desde);
 void registrarBusca(Banco &b, const ChaveCache &k, int meses, int64_t quando);
 
 // Passes (scenes grouped by date) not yet known are stored as pending.
-void registrarPassagens(Banco &b, const ChaveCache &k, const std::map<std::string, std::vector<Cena>> &porData);
+void registrarPassagens(Banco &b, const ChaveCache &k,
+                        const std::map<std::string, std::vector<Cena>> &porData);
 
 struct PassagemALer {
   std::string data;
@@ -54,9 +55,8 @@ std::vector<PontoSerie> pontosSerie(Banco &b, const ChaveCache &k, const std::st
 int passagensFalhas(Banco &b, const ChaveCache &k, const std::string &inicio);
 
 // The grid of the clean pass of `data`, or of the newest clean pass.
-std::optional<std::pair<std::string, std::vector<float>>> gradePassagem(Banco &b, const ChaveCache &k,
-                                                                        const std::optional<std::string> &data,
-                                                                        const Grade &g);
+std::optional<std::pair<std::string, std::vector<float>>>
+gradePassagem(Banco &b, const ChaveCache &k, const std::optional<std::string> &data, const Grade &g);
 // Grids of every clean pass from `inicio` to `fim`.
 std::vector<std::vector<float>> gradesPeriodo(Banco &b, const ChaveCache &k, const std::string &inicio,
                                               const std::string &fim, const Grade &g);

@@ -10,9 +10,11 @@ namespace lavrinox::imagens {
 namespace {
 
 bool lerAnel(const nlohmann::json &j, Anel &anel) {
-  if (!j.is_array() || j.size() < 4) return false;
+  if (!j.is_array() || j.size() < 4)
+    return false;
   for (const auto &p : j) {
-    if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) return false;
+    if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number())
+      return false;
     double lon = p[0].get<double>(), lat = p[1].get<double>();
     if (!std::isfinite(lon) || !std::isfinite(lat) || std::abs(lon) > 180 || std::abs(lat) > 90)
       return false;
@@ -22,11 +24,13 @@ bool lerAnel(const nlohmann::json &j, Anel &anel) {
 }
 
 bool lerPoligono(const nlohmann::json &j, std::vector<Poligono> &saida) {
-  if (!j.is_array() || j.empty()) return false;
+  if (!j.is_array() || j.empty())
+    return false;
   Poligono p;
   for (const auto &a : j) {
     Anel anel;
-    if (!lerAnel(a, anel)) return false;
+    if (!lerAnel(a, anel))
+      return false;
     p.push_back(std::move(anel));
   }
   saida.push_back(std::move(p));
@@ -34,14 +38,18 @@ bool lerPoligono(const nlohmann::json &j, std::vector<Poligono> &saida) {
 }
 
 bool lerGeometria(const nlohmann::json &g, std::vector<Poligono> &saida) {
-  if (!g.is_object() || !g.contains("type") || !g.contains("coordinates")) return false;
+  if (!g.is_object() || !g.contains("type") || !g.contains("coordinates"))
+    return false;
   const auto &tipo = g["type"];
   const auto &coords = g["coordinates"];
-  if (tipo == "Polygon") return lerPoligono(coords, saida);
+  if (tipo == "Polygon")
+    return lerPoligono(coords, saida);
   if (tipo == "MultiPolygon") {
-    if (!coords.is_array() || coords.empty()) return false;
+    if (!coords.is_array() || coords.empty())
+      return false;
     for (const auto &p : coords)
-      if (!lerPoligono(p, saida)) return false;
+      if (!lerPoligono(p, saida))
+        return false;
     return true;
   }
   return false;
@@ -54,8 +62,8 @@ std::optional<Contorno> lerContorno(const nlohmann::json &geo) {
   bool ok = false;
   if (geo.is_object() && geo.value("type", "") == "Feature" && geo.contains("geometry")) {
     ok = lerGeometria(geo["geometry"], c.poligonos);
-  } else if (geo.is_object() && geo.value("type", "") == "FeatureCollection" &&
-             geo.contains("features") && geo["features"].is_array()) {
+  } else if (geo.is_object() && geo.value("type", "") == "FeatureCollection" && geo.contains("features") &&
+             geo["features"].is_array()) {
     ok = !geo["features"].empty();
     for (const auto &f : geo["features"])
       if (!f.is_object() || !f.contains("geometry") || !lerGeometria(f["geometry"], c.poligonos))
@@ -63,7 +71,8 @@ std::optional<Contorno> lerContorno(const nlohmann::json &geo) {
   } else {
     ok = lerGeometria(geo, c.poligonos);
   }
-  if (!ok) return std::nullopt;
+  if (!ok)
+    return std::nullopt;
   c.oeste = c.sul = INFINITY;
   c.leste = c.norte = -INFINITY;
   for (const auto &p : c.poligonos)
@@ -74,7 +83,8 @@ std::optional<Contorno> lerContorno(const nlohmann::json &geo) {
         c.sul = std::min(c.sul, lat);
         c.norte = std::max(c.norte, lat);
       }
-  if (!(c.leste > c.oeste) || !(c.norte > c.sul)) return std::nullopt;
+  if (!(c.leste > c.oeste) || !(c.norte > c.sul))
+    return std::nullopt;
   return c;
 }
 
@@ -84,7 +94,8 @@ nlohmann::json geometria(const Contorno &c) {
     nlohmann::json aneis = nlohmann::json::array();
     for (const auto &a : p) {
       nlohmann::json pontos = nlohmann::json::array();
-      for (const auto &[lon, lat] : a) pontos.push_back({lon, lat});
+      for (const auto &[lon, lat] : a)
+        pontos.push_back({lon, lat});
       aneis.push_back(std::move(pontos));
     }
     coords.push_back(std::move(aneis));
@@ -121,7 +132,8 @@ std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c) {
         for (size_t i = 0, j = a.size() - 1; i < a.size(); j = i++) {
           auto [x1, y1] = a[j];
           auto [x2, y2] = a[i];
-          if ((y1 > lat) != (y2 > lat)) cortes.push_back(x1 + (lat - y1) / (y2 - y1) * (x2 - x1));
+          if ((y1 > lat) != (y2 > lat))
+            cortes.push_back(x1 + (lat - y1) / (y2 - y1) * (x2 - x1));
         }
     std::sort(cortes.begin(), cortes.end());
     for (size_t k = 0; k + 1 < cortes.size(); k += 2) {

@@ -10,7 +10,7 @@
 namespace lavrinox::imagens {
 
 using Anel = std::vector<std::array<double, 2>>; // [longitude, latitude]
-using Poligono = std::vector<Anel>;               // outer ring, then holes
+using Poligono = std::vector<Anel>;              // outer ring, then holes
 
 struct Contorno {
   std::vector<Poligono> poligonos;

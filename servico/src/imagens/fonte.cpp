@@ -7,7 +7,8 @@
 namespace lavrinox::imagens {
 
 std::unique_ptr<Fonte> criarFonte(const ConfiguracaoImagens &config) {
-  if (config.fonte == "sintetica") return std::make_unique<FonteSintetica>();
+  if (config.fonte == "sintetica")
+    return std::make_unique<FonteSintetica>();
   return std::make_unique<FonteStac>(config);
 }
 

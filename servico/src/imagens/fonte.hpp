@@ -32,8 +32,8 @@ struct BandaCena {
 
 struct Cena {
   std::string id;
-  std::string data;    // YYYY-MM-DD (UTC) of the acquisition
-  double nuvens = -1;  // cloud cover of the whole scene in %, -1 when unknown
+  std::string data;   // YYYY-MM-DD (UTC) of the acquisition
+  double nuvens = -1; // cloud cover of the whole scene in %, -1 when unknown
   BandaCena vermelho, infravermelho, classificacao;
 };
 
@@ -41,8 +41,7 @@ class Fonte {
 public:
   virtual ~Fonte() = default;
   // Scenes over the outline with dates from `inicio` to `fim` (YYYY-MM-DD).
-  virtual std::vector<Cena> buscar(const Contorno &c, const std::string &inicio,
-                                   const std::string &fim) = 0;
+  virtual std::vector<Cena> buscar(const Contorno &c, const std::string &inicio, const std::string &fim) = 0;
   // The GDAL name of a band address; throws FalhaExterna when it may not be opened.
   virtual std::string nomeGdal(const std::string &href) const = 0;
   // Called once a scene was read (a source that made files for it drops them).

@@ -70,7 +70,8 @@ ServicoImagens::ServicoImagens(Banco &banco, ConfiguracaoImagens config)
 ServicoImagens::ServicoImagens(Banco &banco, ConfiguracaoImagens config, std::unique_ptr<Fonte> fonte)
     : banco_(banco), config_(std::move(config)), fonte_(std::move(fonte)) {
   std::fprintf(stderr, "imagens: fonte %s\n", fonte_->identidade().c_str());
-  for (int i = 0; i < std::max(1, config_.fios); ++i) fios_.emplace_back([this] { trabalhar(); });
+  for (int i = 0; i < std::max(1, config_.fios); ++i)
+    fios_.emplace_back([this] { trabalhar(); });
 }
 
 ServicoImagens::~ServicoImagens() {
@@ -80,7 +81,8 @@ ServicoImagens::~ServicoImagens() {
   }
   temTarefa_.notify_all();
   mudou_.notify_all();
-  for (auto &f : fios_) f.join();
+  for (auto &f : fios_)
+    f.join();
 }
 
 void ServicoImagens::agendar(std::function<void()> tarefa) {
@@ -94,7 +96,8 @@ void ServicoImagens::trabalhar() {
     {
       std::unique_lock trava(m_);
       temTarefa_.wait(trava, [this] { return parar_ || !fila_.empty(); });
-      if (parar_) return;
+      if (parar_)
+        return;
       tarefa = std::move(fila_.front());
       fila_.pop_front();
     }
@@ -102,16 +105,18 @@ void ServicoImagens::trabalhar() {
   }
 }
 
-std::shared_ptr<ServicoImagens::Trabalho>
-ServicoImagens::garantirTrabalho(const std::string &org, const Contorno &c, int meses,
-                                 std::unique_lock<std::mutex> &) {
+std::shared_ptr<ServicoImagens::Trabalho> ServicoImagens::garantirTrabalho(const std::string &org,
+                                                                           const Contorno &c, int meses,
+                                                                           std::unique_lock<std::mutex> &) {
   ChaveCache chave{org, chaveContorno(c, fonte_->identidade())};
   std::string nome = org + "|" + chave.contorno + "|" + std::to_string(meses);
   auto it = trabalhos_.find(nome);
   if (it != trabalhos_.end()) {
     auto &t = it->second;
-    if (!t->terminado) return t;
-    if (t->falha && Relogio::now() - t->terminouEm < std::chrono::seconds(kPausaAposFalha)) return t;
+    if (!t->terminado)
+      return t;
+    if (t->falha && Relogio::now() - t->terminouEm < std::chrono::seconds(kPausaAposFalha))
+      return t;
     trabalhos_.erase(it);
   }
   std::string fim = hojeUtc(), inicio = mesesAntes(fim, meses);
@@ -173,8 +178,10 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
   }
   std::lock_guard trava(m_);
   t->restantes = static_cast<int>(aLer.size());
-  if (aLer.empty()) terminar(*t);
-  for (auto &p : aLer) agendar([this, t, p = std::move(p)]() mutable { lerPassagem(t, std::move(p)); });
+  if (aLer.empty())
+    terminar(*t);
+  for (auto &p : aLer)
+    agendar([this, t, p = std::move(p)]() mutable { lerPassagem(t, std::move(p)); });
 }
 
 void ServicoImagens::lerPassagem(std::shared_ptr<Trabalho> t, PassagemALer p) {
@@ -182,7 +189,8 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Trabalho> t, PassagemALer p) {
   {
     std::unique_lock trava(m_);
     mudou_.wait(trava, [&] { return parar_ || !lendo_.count(nome); });
-    if (parar_) return;
+    if (parar_)
+      return;
     lendo_.insert(nome);
   }
   try {
@@ -196,7 +204,8 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Trabalho> t, PassagemALer p) {
           auto v = ndviDaCena(*fonte_, cena, t->grade, t->dentro, config_.prazo);
           fonte_->liberar(cena);
           for (size_t i = 0; i < v.size(); ++i)
-            if (std::isnan(ndvi[i])) ndvi[i] = v[i];
+            if (std::isnan(ndvi[i]))
+              ndvi[i] = v[i];
           ++lidas;
         } catch (const FalhaExterna &e) {
           fonte_->liberar(cena);
@@ -215,7 +224,8 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Trabalho> t, PassagemALer p) {
   }
   std::lock_guard trava(m_);
   lendo_.erase(nome);
-  if (--t->restantes == 0) terminar(*t);
+  if (--t->restantes == 0)
+    terminar(*t);
   mudou_.notify_all();
 }
 
@@ -226,14 +236,17 @@ SerieNdvi ServicoImagens::serie(const std::string &org, const Contorno &c, int m
     std::unique_lock trava(m_);
     auto t = garantirTrabalho(org, c, meses, trava);
     ativo = t && !t->terminado;
-    if (t && t->terminado) falha = t->falha;
+    if (t && t->terminado)
+      falha = t->falha;
   }
   ChaveCache chave{org, chaveContorno(c, fonte_->identidade())};
   std::string fim = hojeUtc(), inicio = mesesAntes(fim, meses);
   SerieNdvi s{pontosSerie(banco_, chave, inicio, fim), ativo};
   if (!ativo && s.pontos.empty()) {
-    if (falha) throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, *falha);
-    if (passagensFalhas(banco_, chave, inicio) > 0) throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, kFalhaLeitura);
+    if (falha)
+      throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, *falha);
+    if (passagensFalhas(banco_, chave, inicio) > 0)
+      throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, kFalhaLeitura);
   }
   return s;
 }
@@ -256,10 +269,11 @@ RasterNdvi ServicoImagens::composicao(const std::string &org, const Contorno &c,
     std::unique_lock trava(m_);
     auto t = garantirTrabalho(org, c, meses, trava);
     if (t) {
-      auto limite = Relogio::now() + std::chrono::milliseconds(static_cast<int64_t>(config_.esperaComposicao * 1000));
+      auto limite =
+          Relogio::now() + std::chrono::milliseconds(static_cast<int64_t>(config_.esperaComposicao * 1000));
       if (!mudou_.wait_until(trava, limite, [&] { return t->terminado || parar_; }))
-        throw ErroRpc(CodigoErro::PRECONDITION_FAILED,
-                      "As imagens de satélite deste contorno ainda estão sendo lidas. Tente novamente em alguns instantes.");
+        throw ErroRpc(CodigoErro::PRECONDITION_FAILED, "As imagens de satélite deste contorno ainda estão "
+                                                       "sendo lidas. Tente novamente em alguns instantes.");
       falha = t->falha;
     }
   }
@@ -268,14 +282,17 @@ RasterNdvi ServicoImagens::composicao(const std::string &org, const Contorno &c,
   std::string fim = hojeUtc(), inicio = mesesAntes(fim, meses);
   auto grades = gradesPeriodo(banco_, chave, inicio, fim, g);
   if (grades.empty()) {
-    if (falha) throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, *falha);
-    if (passagensFalhas(banco_, chave, inicio) > 0) throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, kFalhaLeitura);
+    if (falha)
+      throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, *falha);
+    if (passagensFalhas(banco_, chave, inicio) > 0)
+      throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, kFalhaLeitura);
     throw ErroRpc(CodigoErro::PRECONDITION_FAILED,
-                  "Não há cenas do satélite sem nuvens para este contorno nos últimos " + std::to_string(meses) +
-                      " meses. Tente um período maior.");
+                  "Não há cenas do satélite sem nuvens para este contorno nos últimos " +
+                      std::to_string(meses) + " meses. Tente um período maior.");
   }
   std::vector<const std::vector<float> *> ptrs;
-  for (const auto &v : grades) ptrs.push_back(&v);
+  for (const auto &v : grades)
+    ptrs.push_back(&v);
   return {g, medianaPorCelula(ptrs)};
 }
 

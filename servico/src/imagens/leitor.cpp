@@ -36,7 +36,8 @@ int CPL_STDCALL dentroDoPrazo(double, const char *, void *fim) {
 struct Dataset {
   GDALDatasetH h = nullptr;
   ~Dataset() {
-    if (h) GDALClose(h);
+    if (h)
+      GDALClose(h);
   }
 };
 
@@ -53,7 +54,8 @@ std::vector<T> lerBanda(const std::string &nome, GDALDataType tipo, const Grade 
   const char *const formatos[] = {"GTiff", nullptr};
   CPLErrorReset();
   Dataset origem{GDALOpenEx(nome.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, formatos, nullptr, nullptr)};
-  if (!origem.h) throw FalhaExterna("Não foi possível abrir uma banda da cena.", nome + ": " + SessaoGdal::ultimoErro());
+  if (!origem.h)
+    throw FalhaExterna("Não foi possível abrir uma banda da cena.", nome + ": " + SessaoGdal::ultimoErro());
   Dataset destino{GDALCreate(GDALGetDriverByName("MEM"), "", g.largura, g.altura, 1, tipo, nullptr)};
   double gt[6] = {g.oeste, g.passoLon(), 0, g.norte, 0, -g.passoLat()};
   GDALSetGeoTransform(destino.h, gt);
@@ -86,15 +88,17 @@ std::vector<float> ndviDaCena(const Fonte &fonte, const Cena &cena, const Grade 
   auto scl = lerBanda<uint8_t>(fonte.nomeGdal(cena.classificacao.href), GDT_Byte, grade, fim);
   std::vector<float> ndvi(grade.celulas(), NAN);
   bool algumaLimpa = false;
-  for (size_t i = 0; i < scl.size(); ++i) algumaLimpa |= dentro[i] && classeLimpa(scl[i]);
+  for (size_t i = 0; i < scl.size(); ++i)
+    algumaLimpa |= dentro[i] && classeLimpa(scl[i]);
   // A pass masked all over the field needs no reflectance.
-  if (!algumaLimpa) return ndvi;
+  if (!algumaLimpa)
+    return ndvi;
   auto vermelho = lerBanda<uint16_t>(fonte.nomeGdal(cena.vermelho.href), GDT_UInt16, grade, fim);
   auto infravermelho = lerBanda<uint16_t>(fonte.nomeGdal(cena.infravermelho.href), GDT_UInt16, grade, fim);
   for (size_t i = 0; i < ndvi.size(); ++i)
     if (dentro[i])
-      ndvi[i] = ndviCelula(vermelho[i], infravermelho[i], scl[i], cena.vermelho.escala,
-                           cena.infravermelho.escala);
+      ndvi[i] =
+          ndviCelula(vermelho[i], infravermelho[i], scl[i], cena.vermelho.escala, cena.infravermelho.escala);
   return ndvi;
 }
 

@@ -22,8 +22,7 @@ struct Escala {
 
 // NDVI of one cell, NaN when the cell is masked, has no data, or a
 // reflectance is not above 0.
-float ndviCelula(uint16_t vermelho, uint16_t infravermelho, uint8_t scl, const Escala &ev,
-                 const Escala &ei);
+float ndviCelula(uint16_t vermelho, uint16_t infravermelho, uint8_t scl, const Escala &ev, const Escala &ei);
 
 // A pass counts when at least this share of the field's cells is clean.
 inline constexpr double kFracaoLimpaMinima = 0.6;

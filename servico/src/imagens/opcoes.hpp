@@ -7,15 +7,18 @@
 namespace lavrinox::imagens {
 
 inline void adicionarOpcoes(CLI::App &app, ConfiguracaoImagens &c) {
-  app.add_option("--fonte-imagens", c.fonte,
-                 "fonte das imagens de satélite: stac, ou sintetica (cenas geradas, não são dados de satélite)")
+  app.add_option(
+         "--fonte-imagens", c.fonte,
+         "fonte das imagens de satélite: stac, ou sintetica (cenas geradas, não são dados de satélite)")
       ->check(CLI::IsMember({"stac", "sintetica"}))
       ->envname("LAVRINOX_FONTE_IMAGENS");
   app.add_option("--catalogo-imagens", c.catalogo, "endereço da API STAC das cenas Sentinel-2 L2A")
       ->envname("LAVRINOX_CATALOGO_IMAGENS");
-  app.add_option("--colecao-imagens", c.colecao, "coleção STAC das cenas")->envname("LAVRINOX_COLECAO_IMAGENS");
+  app.add_option("--colecao-imagens", c.colecao, "coleção STAC das cenas")
+      ->envname("LAVRINOX_COLECAO_IMAGENS");
   app.add_option("--hosts-imagens", c.hostsArquivos,
-                 "origens (esquema://host[:porta]) de onde os arquivos das cenas podem ser lidos, separadas por vírgula")
+                 "origens (esquema://host[:porta]) de onde os arquivos das cenas podem ser lidos, separadas "
+                 "por vírgula")
       ->delimiter(',')
       ->envname("LAVRINOX_HOSTS_IMAGENS");
   app.add_option("--prazo-imagens", c.prazo, "tempo limite de cada pedido ao catálogo e aos arquivos (s)")

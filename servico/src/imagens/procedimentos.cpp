@@ -45,7 +45,8 @@ Resultado serieDoTalhao(Chamada &c, const std::string &fieldId, int meses) {
   auto &imagens = imagensDo(c);
   SerieNdvi s = imagens.serie(c.org(), contornoDoTalhao(c, fieldId), meses);
   nlohmann::json pontos = nlohmann::json::array();
-  for (const auto &p : s.pontos) pontos.push_back({{"data", p.data}, {"ndviMedio", arredondar3(p.ndviMedio)}});
+  for (const auto &p : s.pontos)
+    pontos.push_back({{"data", p.data}, {"ndviMedio", arredondar3(p.ndviMedio)}});
   return nlohmann::json{{"pontos", std::move(pontos)}, {"preenchendo", s.preenchendo}};
 }
 
@@ -59,10 +60,12 @@ Resultado composicaoDoContorno(Chamada &c, const nlohmann::json &geo, int meses)
   auto &imagens = imagensDo(c);
   auto contorno = lerContorno(geo);
   if (!contorno)
-    recusarEntrada("Contorno inválido: use um Polygon ou MultiPolygon com coordenadas de longitude e latitude.");
+    recusarEntrada(
+        "Contorno inválido: use um Polygon ou MultiPolygon com coordenadas de longitude e latitude.");
   RasterNdvi r = imagens.composicao(c.org(), *contorno, meses);
   nlohmann::json valores = nlohmann::json::array();
-  for (float v : r.valores) valores.push_back(std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(arredondar3(v)));
+  for (float v : r.valores)
+    valores.push_back(std::isnan(v) ? nlohmann::json(nullptr) : nlohmann::json(arredondar3(v)));
   return nlohmann::json{{"largura", r.grade.largura},
                         {"altura", r.grade.altura},
                         {"bbox", bbox(r.grade)},

@@ -63,7 +63,7 @@ void gerar(const std::string &chave) {
   OSRExportToWkt(utm, &wkt);
 
   // Crop season peaking in February; every sixth pass cloudy, every sixth
-  // from the third on cloudy over its eastern half.
+  // from the third on cloudy over the eastern 60 % of the scene.
   int64_t dia = diaJuliano(data);
   double estacao = std::sin(2 * M_PI * (static_cast<double>(dia % 365) - 0) / 365.25);
   int passagem = static_cast<int>((dia / 5) % 6);
@@ -78,8 +78,7 @@ void gerar(const std::string &chave) {
     }
   for (int y = 0; y < h / 2; ++y)
     for (int x = 0; x < w / 2; ++x)
-      scl[static_cast<size_t>(y) * (w / 2) + x] =
-          passagem == 0 ? 9 : (passagem == 3 && x >= w / 4 ? 8 : 4);
+      scl[static_cast<size_t>(y) * (w / 2) + x] = passagem == 0 ? 9 : (passagem == 3 && x >= w / 5 ? 8 : 4);
 
   auto escrever = [&](const char *banda, int largura, int altura, double passo, GDALDataType tipo,
                       void *dados) {
@@ -107,7 +106,8 @@ void gerar(const std::string &chave) {
 
 } // namespace
 
-std::vector<Cena> FonteSintetica::buscar(const Contorno &c, const std::string &inicio, const std::string &fim) {
+std::vector<Cena> FonteSintetica::buscar(const Contorno &c, const std::string &inicio,
+                                         const std::string &fim) {
   std::vector<Cena> cenas;
   char bbox[128];
   std::snprintf(bbox, sizeof bbox, "%.7f:%.7f:%.7f:%.7f", c.oeste, c.sul, c.leste, c.norte);
@@ -135,7 +135,8 @@ std::string FonteSintetica::nomeGdal(const std::string &href) const {
   std::string nome = pasta(chave) + "/" + banda + ".tif";
   std::lock_guard trava(m_);
   VSIStatBufL st;
-  if (VSIStatL(nome.c_str(), &st) != 0) gerar(chave);
+  if (VSIStatL(nome.c_str(), &st) != 0)
+    gerar(chave);
   return nome;
 }
 
@@ -143,7 +144,8 @@ void FonteSintetica::liberar(const Cena &cena) const {
   const std::string &href = cena.vermelho.href;
   std::string chave = href.substr(10, href.rfind(':') - 10);
   std::lock_guard trava(m_);
-  for (const char *b : kBandas) VSIUnlink((pasta(chave) + "/" + b + ".tif").c_str());
+  for (const char *b : kBandas)
+    VSIUnlink((pasta(chave) + "/" + b + ".tif").c_str());
 }
 
 } // namespace lavrinox::imagens

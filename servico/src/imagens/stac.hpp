@@ -28,8 +28,7 @@ PaginaStac lerPagina(const nlohmann::json &resposta, const nlohmann::json &corpo
 class FonteStac : public Fonte {
 public:
   explicit FonteStac(const ConfiguracaoImagens &config) : config_(config) {}
-  std::vector<Cena> buscar(const Contorno &c, const std::string &inicio,
-                           const std::string &fim) override;
+  std::vector<Cena> buscar(const Contorno &c, const std::string &inicio, const std::string &fim) override;
   std::string nomeGdal(const std::string &href) const override;
   std::string identidade() const override { return "stac " + config_.catalogo + " " + config_.colecao; }
 

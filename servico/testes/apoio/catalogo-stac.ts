@@ -34,6 +34,8 @@ export interface CenaFixture {
   vermelho: Valor;
   infravermelho: Valor;
   scl: Valor;
+  /** Serve the band files of this other scene (its own values and extent are then not used). */
+  arquivosDe?: string;
 }
 
 export interface OpcoesCatalogo {
@@ -209,7 +211,8 @@ function acompanhar(servidor: Server) {
 export async function iniciarCatalogoStac(opcoes: OpcoesCatalogo): Promise<CatalogoStac> {
   const epsg = opcoes.epsg ?? EPSG_PADRAO;
   const pasta = mkdtempSync(path.join(tmpdir(), "lavrinox-stac-"));
-  gravarCenas(pasta, opcoes.cenas, epsg);
+  gravarCenas(pasta, opcoes.cenas.filter((c) => !c.arquivosDe), epsg);
+  const apelidos = new Map(opcoes.cenas.filter((c) => c.arquivosDe).map((c) => [c.id, c.arquivosDe!]));
   const buscas: any[] = [];
   const arquivos: PedidoArquivo[] = [];
   let bytes = 0;
@@ -237,7 +240,8 @@ export async function iniciarCatalogoStac(opcoes: OpcoesCatalogo): Promise<Catal
   }
 
   function servirArquivo(req: IncomingMessage, res: ServerResponse, caminho: string) {
-    const arquivo = path.join(pasta, path.normalize(caminho.slice("/cogs/".length)));
+    const [id, ...resto] = caminho.slice("/cogs/".length).split("/");
+    const arquivo = path.join(pasta, path.normalize([apelidos.get(id) ?? id, ...resto].join("/")));
     if (!arquivo.startsWith(pasta + path.sep)) return void res.writeHead(404).end();
     let tamanho: number;
     try {

@@ -11,7 +11,8 @@ namespace {
 
 json ativo(const std::string &href, json bandas = nullptr) {
   json a = {{"href", href}, {"type", "image/tiff; application=geotiff; profile=cloud-optimized"}};
-  if (!bandas.is_null()) a["raster:bands"] = bandas;
+  if (!bandas.is_null())
+    a["raster:bands"] = bandas;
   return a;
 }
 
@@ -33,7 +34,9 @@ TEST(Stac, ItensDaBusca) {
               {"visual", ativo("https://h/TCI.tif")}},
              {{"datetime", "2025-02-14T13:46:21.024000Z"}, {"eo:cloud_cover", 12.5}}),
         // Band names of other catalogues.
-        item("antigo", {{"B04", ativo("https://h/a4.tif")}, {"B08", ativo("https://h/a8.tif")}, {"SCL", ativo("https://h/as.tif")}}),
+        item("antigo", {{"B04", ativo("https://h/a4.tif")},
+                        {"B08", ativo("https://h/a8.tif")},
+                        {"SCL", ativo("https://h/as.tif")}}),
         // No classification band: left out.
         item("sem-scl", {{"red", ativo("https://h/x.tif")}, {"nir", ativo("https://h/y.tif")}}),
         item("sem-data", {{"red", ativo("a")}, {"nir", ativo("b")}, {"scl", ativo("c")}}, json::object())}},
@@ -59,15 +62,20 @@ TEST(Stac, ItensDaBusca) {
 TEST(Stac, ProximaPagina) {
   json enviado = {{"collections", {"sentinel-2-l2a"}}, {"limit", 100}};
   json post = {{"features", json::array()},
-               {"links", {{{"rel", "self"}, {"href", "https://c/search"}},
-                          {{"rel", "next"}, {"href", "https://c/search"}, {"method", "POST"},
-                           {"body", {{"next", "abc"}}}, {"merge", true}}}}};
+               {"links",
+                {{{"rel", "self"}, {"href", "https://c/search"}},
+                 {{"rel", "next"},
+                  {"href", "https://c/search"},
+                  {"method", "POST"},
+                  {"body", {{"next", "abc"}}},
+                  {"merge", true}}}}};
   auto p = lerPagina(post, enviado);
   ASSERT_TRUE(p.proxima);
   EXPECT_TRUE(p.proxima->post);
   EXPECT_EQ(p.proxima->corpo, (json{{"collections", {"sentinel-2-l2a"}}, {"limit", 100}, {"next", "abc"}}));
 
-  json get = {{"features", json::array()}, {"links", {{{"rel", "next"}, {"href", "https://c/search?token=2"}}}}};
+  json get = {{"features", json::array()},
+              {"links", {{{"rel", "next"}, {"href", "https://c/search?token=2"}}}}};
   auto g = lerPagina(get, enviado);
   ASSERT_TRUE(g.proxima);
   EXPECT_FALSE(g.proxima->post);
@@ -76,7 +84,8 @@ TEST(Stac, ProximaPagina) {
 
 TEST(Stac, OrigensDosEnderecos) {
   std::pair<const char *, const char *> casos[] = {
-      {"https://Sentinel-Cogs.s3.us-west-2.amazonaws.com/a/B04.tif", "https://sentinel-cogs.s3.us-west-2.amazonaws.com"},
+      {"https://Sentinel-Cogs.s3.us-west-2.amazonaws.com/a/B04.tif",
+       "https://sentinel-cogs.s3.us-west-2.amazonaws.com"},
       {"https://h:443/x", "https://h"},
       {"http://127.0.0.1:8080/x", "http://127.0.0.1:8080"},
       {"http://127.0.0.1:08080/x", "http://127.0.0.1:8080"},
@@ -95,8 +104,10 @@ TEST(Stac, OrigensDosEnderecos) {
   };
   for (const auto &[url, origem] : casos) {
     auto r = origemDe(url);
-    if (origem) EXPECT_EQ(r, std::optional<std::string>(origem)) << url;
-    else EXPECT_FALSE(r) << url;
+    if (origem)
+      EXPECT_EQ(r, std::optional<std::string>(origem)) << url;
+    else
+      EXPECT_FALSE(r) << url;
   }
 }
 
