@@ -1,11 +1,13 @@
-// Router `monitoring` and `zones.ndviComposite`: satellite vegetation index.
+// Satellite vegetation index: `monitoring.serie`, `monitoring.imagem` and
+// `zones.ndviComposite`. Inputs and the field are checked here; the imagery
+// pipeline answers.
 #include "imagens/procedimentos.hpp"
-#include "rotas/contexto.hpp"
+#include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
 namespace lavrinox {
 
-namespace {
+namespace satelite {
 
 Resultado serie(Chamada &c) {
   std::string field = c.entrada.identificador("fieldId", "Informe o talhão.");
@@ -22,8 +24,7 @@ Resultado imagem(Chamada &c) {
   return imagens::imagemDoTalhao(c, field, data);
 }
 
-Resultado composicao(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado ndviComposite(Chamada &c) {
   const auto &contorno = c.entrada.valor("contorno");
   const char *msgContorno = "Informe o contorno (Polygon ou MultiPolygon).";
   if (!contorno.is_object() || !contorno.contains("type") ||
@@ -35,14 +36,6 @@ Resultado composicao(Chamada &c) {
   return imagens::composicaoDoContorno(c, contorno, static_cast<int>(meses.value_or(24)));
 }
 
-} // namespace
-
-void registrarMonitoring(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  // Answers change as the imagery workers fill the cache.
-  t["monitoring.serie"] = {T::CONSULTA, false, serie, false};
-  t["monitoring.imagem"] = {T::CONSULTA, false, imagem, false};
-  t["zones.ndviComposite"] = {T::ALTERACAO, false, composicao};
-}
+} // namespace satelite
 
 } // namespace lavrinox
