@@ -86,15 +86,22 @@ async function nosso(meses: number, fios: number) {
   }
 }
 
-/** gdalwarp of the three bands onto the same grid and outline, then gdal_calc.py for the mask and NDVI. */
-async function referencia(meses: number, grade: { largura: number; altura: number; bbox: number[] }) {
+/**
+ * gdalwarp of the three bands onto the same grid and outline, then gdal_calc.py
+ * for the mask and NDVI, scene by scene in `vias` lanes at once.
+ */
+async function referencia(meses: number, grade: { largura: number; altura: number; bbox: number[] }, vias: number) {
   const contorno = path.join(pasta, "campo.geojson");
   writeFileSync(contorno, JSON.stringify({ type: "FeatureCollection", features: [{ type: "Feature", properties: {}, geometry: poligonoWgs84(CAMPO) }] }));
   const env = { ...process.env, GDAL_DISABLE_READDIR_ON_OPEN: "EMPTY_DIR", GDAL_PAM_ENABLED: "NO" };
   const lista = cenas(meses).filter((c) => c.data >= dia(meses * 30.4));
   cat.zerarContagem();
   const t0 = performance.now();
-  for (const c of lista) {
+  const fila = [...lista];
+  const via = async () => {
+    for (let c = fila.shift(); c; c = fila.shift()) await cena(c);
+  };
+  const cena = async (c: CenaFixture) => {
     const saida = (b: string) => path.join(pasta, `${c.id}_${b}.tif`);
     for (const b of ["B04", "B08", "SCL"])
       await exec("gdalwarp", ["-q", "-overwrite", "-t_srs", "EPSG:4326", "-te", ...grade.bbox.map(String),
@@ -104,23 +111,31 @@ async function referencia(meses: number, grade: { largura: number; altura: numbe
       "--type=Float32", "--NoDataValue=-9999", "--outfile", saida("NDVI"),
       "--calc=where(((C==4)|(C==5)|(C==6))&(A>0)&(B>0),(B*1.0-A)/(B*1.0+A),-9999)"], { env });
     for (const b of ["B04", "B08", "SCL", "NDVI"]) rmSync(saida(b), { force: true });
-  }
+  };
+  await Promise.all(Array.from({ length: vias }, via));
   return { ms: performance.now() - t0, bytes: cat.bytesArquivos(), pedidos: cat.arquivos.length, cenas: lista.length };
 }
 
 const mb = (b: number) => (b / 1048576).toFixed(2) + " MiB";
 
+const s = (ms: number) => (ms / 1000).toFixed(2) + " s";
+
 for (const meses of [12, 36]) {
   it(`${meses} meses`, async () => {
-    const um = await nosso(meses, 1);
-    const quatro = await nosso(meses, 4);
-    const ref = await referencia(meses, { largura: um.grade.largura, altura: um.grade.altura, bbox: um.grade.bbox });
-    console.log(
-      `imagens: talhão de 100 ha, ${meses} meses (${ref.cenas} cenas, grade ${um.grade.largura}×${um.grade.altura})\n` +
-        `  lavrinox-servico, 1 fio:  ${(um.ms / 1000).toFixed(2)} s, ${mb(um.bytes)} lidos em ${um.pedidos} pedidos, ${um.passagens} passagens limpas; composição depois: ${um.msComposicao.toFixed(0)} ms\n` +
-        `  lavrinox-servico, 4 fios: ${(quatro.ms / 1000).toFixed(2)} s, ${mb(quatro.bytes)} lidos em ${quatro.pedidos} pedidos\n` +
-        `  gdalwarp ×3 + gdal_calc.py por cena: ${(ref.ms / 1000).toFixed(2)} s, ${mb(ref.bytes)} lidos em ${ref.pedidos} pedidos\n` +
-        `  razão (nosso, 1 fio / referência): tempo ${(um.ms / ref.ms).toFixed(2)}×, bytes ${(um.bytes / ref.bytes).toFixed(2)}×`,
-    );
+    const linhas: string[] = [];
+    let grade: any;
+    // The service with one reading thread next to one lane of the tools, then
+    // four and four (only four over 36 months: one lane of the tools takes long).
+    for (const fios of meses === 12 ? [1, 4] : [4]) {
+      const nos = await nosso(meses, fios);
+      grade = nos.grade;
+      const ref = await referencia(meses, grade, fios);
+      linhas.push(
+        `  ${fios} fio(s): lavrinox-servico ${s(nos.ms)}, ${mb(nos.bytes)} em ${nos.pedidos} pedidos, ${nos.passagens} passagens limpas (composição depois: ${nos.msComposicao.toFixed(0)} ms)`,
+        `             gdalwarp ×3 + gdal_calc.py por cena: ${s(ref.ms)}, ${mb(ref.bytes)} em ${ref.pedidos} pedidos (${ref.cenas} cenas)`,
+        `             razão nosso / referência: tempo ${(nos.ms / ref.ms).toFixed(2)}×, bytes ${(nos.bytes / ref.bytes).toFixed(2)}×`,
+      );
+    }
+    console.log(`imagens: talhão de 100 ha, ${meses} meses, grade ${grade.largura}×${grade.altura}\n` + linhas.join("\n"));
   });
 }

@@ -8,7 +8,7 @@
 //   ...
 //   await cat.parar();
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync, mkdirSync } from "node:fs";
+import { createReadStream, mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { Socket } from "node:net";
 import { tmpdir } from "node:os";
@@ -253,20 +253,18 @@ export async function iniciarCatalogoStac(opcoes: OpcoesCatalogo): Promise<Catal
     arquivos.push({ metodo: req.method ?? "", caminho, range });
     const base = { "accept-ranges": "bytes", "content-type": "image/tiff" };
     if (req.method === "HEAD") return void res.writeHead(200, { ...base, "content-length": tamanho }).end();
-    const dados = readFileSync(arquivo);
     const m = range ? /^bytes=(\d+)-(\d*)$/.exec(range) : null;
     if (m) {
       const de = Number(m[1]);
       const ate = Math.min(m[2] ? Number(m[2]) : tamanho - 1, tamanho - 1);
       if (de >= tamanho) return void res.writeHead(416, { "content-range": `bytes */${tamanho}` }).end();
-      const parte = dados.subarray(de, ate + 1);
-      bytes += parte.length;
-      res.writeHead(206, { ...base, "content-range": `bytes ${de}-${ate}/${tamanho}`, "content-length": parte.length });
-      return void res.end(parte);
+      bytes += ate + 1 - de;
+      res.writeHead(206, { ...base, "content-range": `bytes ${de}-${ate}/${tamanho}`, "content-length": ate + 1 - de });
+      return void createReadStream(arquivo, { start: de, end: ate }).pipe(res);
     }
-    bytes += dados.length;
+    bytes += tamanho;
     res.writeHead(200, { ...base, "content-length": tamanho });
-    res.end(dados);
+    createReadStream(arquivo).pipe(res);
   }
 
   const servidor = createServer((req, res) => {
