@@ -27,6 +27,8 @@ export interface Servico {
 
 export interface OpcoesServico {
   dados?: string;
+  /** Argon2id cost; "minimo" unless a case needs hashing to take real time. */
+  custoSenha?: "minimo" | "interativo" | "moderado";
   args?: string[];
   env?: Record<string, string>;
 }
@@ -35,7 +37,7 @@ export async function iniciarServico(opcoes: OpcoesServico = {}): Promise<Servic
   const dados = opcoes.dados ?? mkdtempSync(path.join(tmpdir(), "lavrinox-servico-"));
   const processo = spawn(
     BINARIO,
-    ["--dados", dados, "--porta", "0", "--custo-senha", "minimo", ...(opcoes.args ?? [])],
+    ["--dados", dados, "--porta", "0", "--custo-senha", opcoes.custoSenha ?? "minimo", ...(opcoes.args ?? [])],
     { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, ...opcoes.env } },
   );
   let erros = "";

@@ -91,17 +91,23 @@ describe("input that once crashed or bloated the process", () => {
 
 describe("sign-in and password attempts", () => {
   it("31 parallel sign-ins for one e-mail check at most the limit of passwords; the right one 26th is refused", async () => {
-    const alvo = await registrar(s.url);
-    const api = cliente(s.url);
-    const senhas = Array.from({ length: 31 }, (_, i) => (i === 25 ? alvo.senha : "errada-" + i));
-    const respostas = await Promise.all(senhas.map((senha) => alteracaoCrua(s.url, "auth.login", { email: alvo.email, senha })));
-    const status = respostas.map((r) => r.status);
-    expect(status).not.toContain(200);
-    expect(status.filter((x) => x === 400).length).toBeLessThanOrEqual(5);
-    expect(status.filter((x) => x === 429).length).toBeGreaterThanOrEqual(26);
-    await expect(api.auth.login.mutate({ email: alvo.email, senha: alvo.senha })).rejects.toMatchObject({
-      data: { code: "TOO_MANY_REQUESTS" },
-    });
+    // A hash of real cost, so the sign-ins overlap while it runs.
+    const l = await iniciarServico({ custoSenha: "interativo" });
+    try {
+      const alvo = await registrar(l.url);
+      const api = cliente(l.url);
+      const senhas = Array.from({ length: 31 }, (_, i) => (i === 25 ? alvo.senha : "errada-" + i));
+      const respostas = await Promise.all(senhas.map((senha) => alteracaoCrua(l.url, "auth.login", { email: alvo.email, senha })));
+      const status = respostas.map((r) => r.status);
+      expect(status).not.toContain(200);
+      expect(status.filter((x) => x === 400).length).toBeLessThanOrEqual(5);
+      expect(status.filter((x) => x === 429).length).toBeGreaterThanOrEqual(26);
+      await expect(api.auth.login.mutate({ email: alvo.email, senha: alvo.senha })).rejects.toMatchObject({
+        data: { code: "TOO_MANY_REQUESTS" },
+      });
+    } finally {
+      await pararEApagar(l);
+    }
   });
 
   it("five wrong current passwords end the ability to change the password for a while, and it is logged", async () => {
@@ -159,19 +165,20 @@ describe("cross-site calls", () => {
     await expect(cliente(s.url).auth.login.mutate({ email: alvo.email, senha: alvo.senha })).resolves.toHaveProperty("accessToken");
   });
 
-  it.each([["another site's name", "rebind.example"], ["no Host at all", ""]])(
-    "a request with %s in Host is refused",
-    async (_rotulo, host) => {
+  it("Host: another site's name or none is refused, the service's own names are served", async () => {
+    const casos: [string, number][] = [
+      ["rebind.example", 403],
+      ["", 403],
+      ["localhost", 200],
+      ["127.0.0.1", 200],
+      ["[::1]", 200],
+    ];
+    for (const [host, status] of casos) {
       const linha = host ? `Host: ${host}:${porta()}\r\n` : "";
       const r = await bruto(`GET /trpc/auth.me HTTP/1.1\r\n${linha}Authorization: Bearer ${c.tokens.accessToken}\r\nConnection: close\r\n\r\n`);
-      expect(r).toMatch(/^HTTP\/1\.1 403/);
-      expect(r).toContain("Endereço do serviço não reconhecido.");
-    },
-  );
-
-  it.each(["localhost", "127.0.0.1", "[::1]"])("Host %s is the service's own", async (host) => {
-    const r = await bruto(`GET /saude HTTP/1.1\r\nHost: ${host}:${porta()}\r\nConnection: close\r\n\r\n`);
-    expect(r).toMatch(/^HTTP\/1\.1 200/);
+      expect(r.slice(0, 12), host).toBe(`HTTP/1.1 ${status}`);
+      if (status === 403) expect(r).toContain("Endereço do serviço não reconhecido.");
+    }
   });
 });
 
@@ -197,9 +204,10 @@ describe("slow and many clients", () => {
     const gotejar = setInterval(() => lentas.forEach((l) => l.write("X-Lento: 1\r\n")), 500);
     try {
       await esperar(300);
-      // More slow connections than the old thread pool had threads: still answered.
-      const r = await consultaCrua(s.url, "auth.me", undefined, c.tokens.accessToken);
-      expect(r.status).toBe(200);
+      // More slow connections than the old thread pool had threads; the call
+      // comes on a connection of its own, as a new client's would.
+      const r = await bruto(`GET /trpc/auth.me HTTP/1.1\r\n${cabecalhos()}Authorization: Bearer ${c.tokens.accessToken}\r\nConnection: close\r\n\r\n`);
+      expect(r).toMatch(/^HTTP\/1\.1 200/);
     } finally {
       clearInterval(gotejar);
       lentas.forEach((l) => l.destroy());
@@ -207,20 +215,22 @@ describe("slow and many clients", () => {
   });
 
   it("sign-ins waiting on the password hash do not hold unrelated calls up", async () => {
-    // Ten accounts, four wrong passwords each: every failure after the first is answered later.
+    // 64 wrong sign-ins over 16 accounts, more than the old thread pool had
+    // threads: every failure after an account's first is answered later.
     const ordem: string[] = [];
-    const emails = Array.from({ length: 10 }, (_, i) => emailUnico("lento" + i));
-    const logins = Array.from({ length: 40 }, (_, i) =>
-      alteracaoCrua(s.url, "auth.login", { email: emails[i % 10], senha: "errada" }).then(() => ordem.push("login")),
+    const emails = Array.from({ length: 16 }, (_, i) => emailUnico("lento" + i));
+    const logins = Array.from({ length: 64 }, (_, i) =>
+      alteracaoCrua(s.url, "auth.login", { email: emails[i % 16], senha: "errada" }).then(() => ordem.push("login")),
     );
     await esperar(50);
-    const me = consultaCrua(s.url, "auth.me", undefined, c.tokens.accessToken).then((r) => {
+    const me = bruto(`GET /trpc/auth.me HTTP/1.1\r\n${cabecalhos()}Authorization: Bearer ${c.tokens.accessToken}\r\nConnection: close\r\n\r\n`).then((r) => {
       ordem.push("me");
-      return r.status;
+      return r;
     });
-    expect(await me).toBe(200);
+    expect(await me).toMatch(/^HTTP\/1\.1 200/);
     await Promise.all(logins);
-    expect(ordem.indexOf("me")).toBeLessThan(20);
+    // Only the accounts' first failures, answered at once, may come before it.
+    expect(ordem.indexOf("me")).toBeLessThanOrEqual(16);
   });
 
   it("connections over the bound are closed at once, the open ones still served", async () => {
