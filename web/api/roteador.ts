@@ -129,8 +129,9 @@ const producers = t.router({
     .input(
       identificador.extend({
         nome: texto("Informe o nome").optional(),
-        documento: z.string().optional(),
-        contato: z.string().optional(),
+        // null (or an empty text) removes the stored value.
+        documento: z.string().nullable().optional(),
+        contato: z.string().nullable().optional(),
       }),
     )
     .mutation(responde<unknown>()),
@@ -156,8 +157,9 @@ const farms = t.router({
       identificador.extend({
         producerId: texto().optional(),
         nome: texto("Informe o nome").optional(),
-        municipio: z.string().optional(),
-        uf: uf.optional(),
+        // null (or an empty text) removes the stored value.
+        municipio: z.string().nullable().optional(),
+        uf: uf.or(z.literal("")).nullable().optional(),
       }),
     )
     .mutation(responde<unknown>()),
