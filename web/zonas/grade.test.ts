@@ -1,7 +1,23 @@
 import { area, bbox, bearing, destination, intersect, featureCollection, point, polygon } from "@turf/turf";
 import type { Feature, Polygon } from "geojson";
 import { describe, expect, it } from "vitest";
-import { anguloGrade, fundirCelulasPequenas, gerarGrade, unirPoligonos, type CelulaGrade } from "./grade";
+import {
+  anguloGrade,
+  estimarCelulasGrade,
+  fundirCelulasPequenas,
+  gerarGrade,
+  LIMITE_CELULAS_GRADE,
+  MENSAGEM_CONTORNO_ANTIMERIDIANO,
+  MENSAGEM_CONTORNO_FORA_DE_GRAUS,
+  MENSAGEM_CONTORNO_VAZIO,
+  MENSAGEM_FALHA_GRADE,
+  MENSAGEM_FALHA_UNIAO,
+  MENSAGEM_GRADE_GRANDE_DEMAIS,
+  MENSAGEM_HA_INVALIDO,
+  recusaGrade,
+  unirPoligonos,
+  type CelulaGrade,
+} from "./grade";
 
 /** Rectangle of `comprimento` × `largura` metres whose long side runs at `rumo` degrees. */
 function retanguloGirado(rumo: number, comprimento: number, largura: number): Feature<Polygon> {
@@ -136,6 +152,72 @@ describe("gerarGrade", () => {
 
 });
 
+describe("limites da grade", () => {
+  const talhao = retanguloGirado(30, 600, 300);
+  const contorno = (coordinates: unknown): CelulaGrade =>
+    ({ type: "Feature", properties: {}, geometry: { type: "Polygon", coordinates } }) as CelulaGrade;
+  const utm = contorno([[[300000, 7400000], [300600, 7400000], [300600, 7400300], [300000, 7400300], [300000, 7400000]]]);
+  const antimeridiano = contorno([[[179.995, -16.5], [-179.995, -16.5], [-179.995, -16.49], [179.995, -16.49], [179.995, -16.5]]]);
+  const infinito = contorno([[[-47, -23.5], [Infinity, -23.5], [-46.99, -23.49], [-47, -23.5]]]);
+  // 1 m wide and 400 km long: few cells by area, 4000 rectangles along the strip.
+  const faixa = contorno([[[-47, -23], [-46.99999, -23], [-46.99999, -19.4], [-47, -19.4], [-47, -23]]]);
+
+  it.each([
+    ["0 ha", talhao, 0, MENSAGEM_HA_INVALIDO],
+    ["ha negativo", talhao, -1, MENSAGEM_HA_INVALIDO],
+    ["ha NaN", talhao, NaN, MENSAGEM_HA_INVALIDO],
+    ["ha infinito", talhao, Infinity, MENSAGEM_HA_INVALIDO],
+    ["1e-300 ha", talhao, 1e-300, MENSAGEM_GRADE_GRANDE_DEMAIS],
+    ["0,001 ha num talhão de 18 ha", talhao, 0.001, MENSAGEM_GRADE_GRANDE_DEMAIS],
+    ["faixa estreita e longa", faixa, 1, MENSAGEM_GRADE_GRANDE_DEMAIS],
+    ["contorno cruzando o antimeridiano", antimeridiano, 1, MENSAGEM_CONTORNO_ANTIMERIDIANO],
+    ["contorno em UTM (metros)", utm, 1, MENSAGEM_CONTORNO_FORA_DE_GRAUS],
+    ["coordenada infinita", infinito, 1, MENSAGEM_CONTORNO_FORA_DE_GRAUS],
+    ["sem coordenadas", contorno(null), 1, MENSAGEM_CONTORNO_VAZIO],
+  ])("%s: recusado antes de gerar, em pouco tempo", (_, c, ha, mensagem) => {
+    const inicio = performance.now();
+    expect(recusaGrade(c, ha)).toBe(mensagem);
+    expect(() => gerarGrade(c, ha)).toThrowError(new Error(mensagem));
+    expect(performance.now() - inicio).toBeLessThan(1000);
+  });
+
+  it("no limite de células a grade sai inteira e em tempo limitado", () => {
+    // A square of 2900 ha with 1 ha cells: 54 × 54 rectangles.
+    const lado = Math.sqrt(2900) * 100;
+    const quadrado = retanguloGirado(0, lado, lado);
+    const estimativa = estimarCelulasGrade(quadrado, 1);
+    expect(estimativa).toBeLessThanOrEqual(LIMITE_CELULAS_GRADE);
+    expect(recusaGrade(quadrado, 1)).toBeNull();
+    const inicio = performance.now();
+    const celulas = gerarGrade(quadrado, 1);
+    expect(performance.now() - inicio).toBeLessThan(10000);
+    expect(celulas.length).toBeGreaterThan(2800);
+    expect(celulas.length).toBeLessThanOrEqual(estimativa);
+  }, 20000);
+
+  it("a estimativa nunca fica abaixo das células geradas", () => {
+    const sortear = sorteador(7);
+    for (let caso = 0; caso < 4; caso++) {
+      const c = contornoAleatorio(sortear);
+      const ha = 0.5 + sortear() * 3;
+      expect(gerarGrade(c, ha).length, `caso ${caso}`).toBeLessThanOrEqual(estimarCelulasGrade(c, ha));
+    }
+  });
+
+  it("falha da biblioteca de geometria vira mensagem em português com a causa", () => {
+    const comFuroVazio = contorno([[[-47, -23], [-47.01, -23], [-47.01, -23.01], [-47, -23.01], [-47, -23]], []]);
+    const erro = (() => {
+      try {
+        gerarGrade(comFuroVazio, 1);
+      } catch (e) {
+        return e as Error;
+      }
+    })();
+    expect(erro?.message).toBe(MENSAGEM_FALHA_GRADE);
+    expect(erro?.cause).toBeInstanceOf(Error);
+  });
+});
+
 describe("fundirCelulasPequenas", () => {
   // ha = 1.5 → threshold 7500 m²; a 1e-3° square is about 12300 m², so only the slivers are small.
   const A = caixa(0, 0, 0.001, 0.001);
@@ -182,5 +264,16 @@ describe("unirPoligonos", () => {
     const juntos = unirPoligonos([A, caixa(1, 0, 2, 1)]);
     expect(juntos?.geometry.type).toBe("Polygon");
     expect(bbox(juntos!)).toEqual([0, 0, 2, 1]);
+  });
+
+  it("falha da união vira mensagem em português com a causa", () => {
+    const quebrado: CelulaGrade = {
+      type: "Feature",
+      properties: {},
+      geometry: { type: "Polygon", coordinates: [[[NaN, 0], [1, 0], [1, 1], [0, 1], [NaN, 0]]] },
+    };
+    expect(() => unirPoligonos([caixa(0, 0, 1, 1), quebrado])).toThrowError(
+      expect.objectContaining({ message: MENSAGEM_FALHA_UNIAO, cause: expect.any(Error) }),
+    );
   });
 });

@@ -225,8 +225,91 @@ function simplesOuPartes(celula: CelulaGrade): CelulaGrade[] {
   }
 }
 
-/** Cells of about `ha` hectares covering the outline, aligned with the field's own orientation. */
+/** Most cells one grid may have; larger grids are refused before any cell is made. */
+export const LIMITE_CELULAS_GRADE = 3000;
+
+export const MENSAGEM_GRADE_GRANDE_DEMAIS = "Célula muito pequena para este talhão — aumente os ha por célula.";
+export const MENSAGEM_HA_INVALIDO = "Informe os hectares por célula.";
+export const MENSAGEM_CONTORNO_VAZIO = "O contorno do talhão não tem nenhum polígono utilizável.";
+export const MENSAGEM_CONTORNO_FORA_DE_GRAUS =
+  "O contorno do talhão não está em graus WGS84 (longitude e latitude); reprojete-o antes de gerar a grade.";
+export const MENSAGEM_CONTORNO_ANTIMERIDIANO =
+  "O contorno do talhão cruza o antimeridiano (longitude 180°); não é possível gerar a grade.";
+export const MENSAGEM_FALHA_GRADE = "Não foi possível gerar a grade. Verifique o contorno.";
+
+const posicoesDe = (contorno: CelulaGrade | null | undefined): number[][] | null => {
+  const g = contorno?.geometry;
+  if (!g || !Array.isArray(g.coordinates)) return null;
+  const poligonos = (g.type === "Polygon" ? [g.coordinates] : g.type === "MultiPolygon" ? g.coordinates : []) as unknown[];
+  const posicoes: number[][] = [];
+  for (const aneis of poligonos)
+    for (const anel of Array.isArray(aneis) ? aneis : [])
+      if (Array.isArray(anel)) for (const p of anel) posicoes.push(Array.isArray(p) ? p : []);
+  return posicoes.length >= 3 ? posicoes : null;
+};
+
+/** Number of cell rectangles over a box of the given size in degrees at a mid-latitude. */
+function retangulosNaCaixa(largura: number, altura: number, latMedia: number, ha: number): number {
+  const lado = Math.sqrt(ha * 10000);
+  const passoLat = lado / METROS_POR_GRAU;
+  const passoLon = lado / (METROS_POR_GRAU * Math.cos((latMedia * Math.PI) / 180));
+  const n = Math.max(1, Math.ceil(largura / passoLon)) * Math.max(1, Math.ceil(altura / passoLat));
+  return Number.isNaN(n) ? Infinity : n;
+}
+
+/**
+ * Estimated number of cells of a grid of `ha` hectares per cell over the outline: the cell
+ * rectangles that cover the outline's bounds (north-aligned, whole rows and columns). Infinity
+ * when the size or the outline cannot be measured. Compare it with `LIMITE_CELULAS_GRADE`.
+ */
+export function estimarCelulasGrade(contorno: CelulaGrade, ha: number): number {
+  const posicoes = posicoesDe(contorno);
+  if (!posicoes || !(ha > 0) || !Number.isFinite(ha)) return Infinity;
+  const [oeste, sul, leste, norte] = bbox(contorno);
+  return retangulosNaCaixa(leste - oeste, norte - sul, (sul + norte) / 2, ha);
+}
+
+/**
+ * Why `gerarGrade(contorno, ha)` would refuse, as the pt-BR message it throws, or null when the
+ * grid can be made: hectares not a positive number, no polygon, coordinates that are not WGS84
+ * degrees, an outline crossing the antimeridian, or more than `LIMITE_CELULAS_GRADE` cells.
+ * Only walks the vertices, so screens can call it before generating.
+ */
+export function recusaGrade(contorno: CelulaGrade, ha: number): string | null {
+  if (typeof ha !== "number" || !(ha > 0) || !Number.isFinite(ha)) return MENSAGEM_HA_INVALIDO;
+  const posicoes = posicoesDe(contorno);
+  if (!posicoes) return MENSAGEM_CONTORNO_VAZIO;
+  for (const p of posicoes)
+    if (typeof p[0] !== "number" || typeof p[1] !== "number" || !(Math.abs(p[0]) <= 180 && Math.abs(p[1]) <= 90))
+      return MENSAGEM_CONTORNO_FORA_DE_GRAUS;
+  const g = contorno.geometry;
+  for (const aneis of g.type === "Polygon" ? [g.coordinates] : g.coordinates)
+    for (const anel of aneis)
+      for (let i = 1; i < anel.length; i++) if (Math.abs(anel[i][0] - anel[i - 1][0]) > 180) return MENSAGEM_CONTORNO_ANTIMERIDIANO;
+  return estimarCelulasGrade(contorno, ha) > LIMITE_CELULAS_GRADE ? MENSAGEM_GRADE_GRANDE_DEMAIS : null;
+}
+
+/** A refusal found only once the outline is rotated; passes through as it is. */
+class RecusaGrade extends Error {}
+
+/**
+ * Cells of about `ha` hectares covering the outline, aligned with the field's own orientation.
+ * Refuses (throws the pt-BR message of `recusaGrade`) before generating; a failure of the
+ * geometry library becomes `MENSAGEM_FALHA_GRADE` with the library's error as `cause`.
+ */
 export function gerarGrade(contorno: CelulaGrade, ha: number): CelulaGrade[] {
+  const recusa = recusaGrade(contorno, ha);
+  if (recusa) throw new Error(recusa);
+  try {
+    return celulasDaGrade(contorno, ha);
+  } catch (erro) {
+    if (erro instanceof RecusaGrade) throw erro;
+    throw new Error(MENSAGEM_FALHA_GRADE, { cause: erro });
+  }
+}
+
+
+function celulasDaGrade(contorno: CelulaGrade, ha: number): CelulaGrade[] {
   let simples: CelulaGrade;
   try {
     simples = simplify(contorno, { tolerance: TOLERANCIA_SIMPLIFICACAO, highQuality: true });
@@ -237,6 +320,9 @@ export function gerarGrade(contorno: CelulaGrade, ha: number): CelulaGrade[] {
   const angulo = anguloGrade(simples);
   const girado = transformRotate(simples, -angulo, { pivot: pivo });
   const [oeste, sul, leste, norte] = bbox(girado);
+  // The rotated box can hold more rectangles than the estimate counted.
+  if (retangulosNaCaixa(leste - oeste, norte - sul, (sul + norte) / 2, ha) > LIMITE_CELULAS_GRADE)
+    throw new RecusaGrade(MENSAGEM_GRADE_GRANDE_DEMAIS);
   const latMedia = (((sul + norte) / 2) * Math.PI) / 180;
   const lado = Math.sqrt(ha * 10000);
   const passoLat = lado / METROS_POR_GRAU;
@@ -271,9 +357,15 @@ export function gerarGrade(contorno: CelulaGrade, ha: number): CelulaGrade[] {
   return saida.map((c) => ({ type: "Feature", properties: {}, geometry: c.geometry }));
 }
 
-/** One outline from a list of polygons. */
+export const MENSAGEM_FALHA_UNIAO = "Não foi possível unir os polígonos em um contorno.";
+
+/** One outline from a list of polygons; a failure of the union becomes `MENSAGEM_FALHA_UNIAO` with the cause kept. */
 export function unirPoligonos(poligonos: CelulaGrade[]): CelulaGrade | null {
   if (poligonos.length === 0) return null;
   if (poligonos.length === 1) return poligonos[0];
-  return union(featureCollection(poligonos)) ?? null;
+  try {
+    return union(featureCollection(poligonos)) ?? null;
+  } catch (erro) {
+    throw new Error(MENSAGEM_FALHA_UNIAO, { cause: erro });
+  }
 }
