@@ -1,5 +1,5 @@
 import { useNavigate } from "react-router-dom";
-import { BadgeCheck, ClipboardList, ExternalLink, Plus, Trash2 } from "lucide-react";
+import { BadgeCheck, ClipboardList, ExternalLink, Plus } from "lucide-react";
 import { api } from "../api/cliente";
 import { temPapelMinimo } from "../api/modelo";
 import type { AnaliseResumo } from "../api/tipos";
@@ -7,6 +7,7 @@ import { ListaPaginada, type Coluna } from "../app/comum/ListaPaginada";
 import { statusAnalise } from "../app/comum/statusAnalise";
 import { textos } from "../app/textos/textos";
 import { Badge, Button } from "../app/ui";
+import { AcoesLinha } from "../cadastro/AcoesLinha";
 import { buscaPorTextos } from "../cadastro/busca";
 import { CabecalhoLista, contagem } from "../cadastro/CabecalhoLista";
 import { mensagemErro } from "../cadastro/erros";
@@ -82,18 +83,12 @@ export function PaginaAnalises() {
               <ExternalLink />
               {textos.abrir}
             </Button>
-            {podeEditar && (
-              <Button
-                variant="ghost"
-                size="icon"
-                className="h-8 w-8 text-destructive hover:text-destructive"
-                title={textos.cfgExcluir}
-                aria-label={textos.cfgExcluir}
-                onClick={() => void excluir("Excluir análise?", textos.analiseExcluirConfirma(a.nome), () => api.analyses.remove.mutate({ id: a.id }))}
-              >
-                <Trash2 />
-              </Button>
-            )}
+            <AcoesLinha
+              podeEditar={false}
+              podeExcluir={podeEditar}
+              onEditar={() => undefined}
+              onExcluir={() => void excluir("Excluir análise?", textos.analiseExcluirConfirma(a.nome), () => api.analyses.remove.mutate({ id: a.id }))}
+            />
           </>
         )}
       />

@@ -12,10 +12,16 @@ export interface DialogoCadastroProps {
   onOpenChange(aberto: boolean): void;
   onSalvar(): Promise<void>;
   children: ReactNode;
+  /** Classes of the panel (a long form scrolls inside it). */
+  className?: string;
+  /** Texts of the two buttons, when a screen has its own keys for them. */
+  rotulos?: { cancelar: string; salvar: string };
 }
 
+const ROTULOS = { cancelar: textos.cadCancelar, salvar: textos.cadSalvar };
+
 /** The form dialog of the register pages: closes when the save succeeds, keeps the values when it fails. */
-export function DialogoCadastro({ aberto, titulo, podeSalvar, onOpenChange, onSalvar, children }: DialogoCadastroProps) {
+export function DialogoCadastro({ aberto, titulo, podeSalvar, onOpenChange, onSalvar, children, className, rotulos = ROTULOS }: DialogoCadastroProps) {
   const [ocupado, setOcupado] = useState(false);
 
   async function salvar() {
@@ -33,7 +39,7 @@ export function DialogoCadastro({ aberto, titulo, podeSalvar, onOpenChange, onSa
 
   return (
     <Dialog open={aberto} onOpenChange={onOpenChange}>
-      <DialogContent aria-describedby={undefined}>
+      <DialogContent aria-describedby={undefined} className={className}>
         <DialogHeader>
           <DialogTitle>{titulo}</DialogTitle>
         </DialogHeader>
@@ -47,11 +53,11 @@ export function DialogoCadastro({ aberto, titulo, podeSalvar, onOpenChange, onSa
           {children}
           <DialogFooter>
             <Button type="button" variant="outline" onClick={() => onOpenChange(false)}>
-              {textos.cadCancelar}
+              {rotulos.cancelar}
             </Button>
             <Button type="submit" disabled={ocupado || !podeSalvar}>
               {ocupado && <Loader2 className="animate-spin" />}
-              {textos.cadSalvar}
+              {rotulos.salvar}
             </Button>
           </DialogFooter>
         </form>

@@ -1,22 +1,8 @@
 import { useEffect, useState } from "react";
-import { ChevronDown, Loader2 } from "lucide-react";
+import { ChevronDown } from "lucide-react";
 import { textos } from "../app/textos/textos";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Input,
-  Label,
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-  cn,
-} from "../app/ui";
+import { Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, cn } from "../app/ui";
+import { DialogoCadastro } from "../cadastro/DialogoCadastro";
 import { CampoNumero } from "./CampoNumero";
 import { formulaDoValor, novoIdProduto, opcoesFormula, unidadesDoInsumo, valorFormula } from "./seletores";
 import { ehTipoFormula, TIPOS_FORMULA } from "./tiposFormula";
@@ -38,6 +24,8 @@ interface Campos {
   params: Record<string, number>;
 }
 
+const ROTULOS = { cancelar: textos.cfgCancelar, salvar: textos.cfgSalvar };
+
 function camposIniciais(inicial: Produto | null): Campos {
   if (!inicial) return { nome: "", unidade: "kg/ha", tipoFormula: "dose_fixa", params: { dose: 0 } };
   return { nome: inicial.nome, unidade: inicial.unidade, tipoFormula: inicial.tipoFormula, formulaId: inicial.formulaId, params: { ...inicial.params } };
@@ -56,11 +44,10 @@ export function produtoDoDialogo(campos: Campos, inicial: Produto | null): Produ
   return produto;
 }
 
-/** The product dialog: name, unit, dose rule and the rule's parameters. */
+/** The product dialog: name, unit, dose rule and the rule's parameters; a failed save keeps it open with one error toast. */
 export function DialogoInsumo({ aberto, inicial, formulas, onOpenChange, onSalvar }: DialogoInsumoProps) {
   const [campos, setCampos] = useState<Campos>(() => camposIniciais(inicial));
   const [avancado, setAvancado] = useState(false);
-  const [ocupado, setOcupado] = useState(false);
 
   useEffect(() => {
     if (!aberto) return;
@@ -71,20 +58,7 @@ export function DialogoInsumo({ aberto, inicial, formulas, onOpenChange, onSalva
   const parametros = ehTipoFormula(campos.tipoFormula) ? TIPOS_FORMULA[campos.tipoFormula].parametros : [];
   const formulaEscolhida = campos.tipoFormula === "personalizada" ? formulas.find((f) => f.id === campos.formulaId) : undefined;
   const diretos = campos.tipoFormula === "dose_fixa";
-  const podeSalvar = campos.nome.trim() !== "" && !ocupado;
-
-  async function salvar() {
-    if (!podeSalvar) return;
-    setOcupado(true);
-    try {
-      await onSalvar(produtoDoDialogo(campos, inicial));
-      onOpenChange(false);
-    } catch {
-      // The page has shown the failure; the dialog keeps what was typed.
-    } finally {
-      setOcupado(false);
-    }
-  }
+  const salvar = () => onSalvar(produtoDoDialogo(campos, inicial));
 
   const camposParametros = (
     <div className="space-y-3">
@@ -103,84 +77,70 @@ export function DialogoInsumo({ aberto, inicial, formulas, onOpenChange, onSalva
   );
 
   return (
-    <Dialog open={aberto} onOpenChange={onOpenChange}>
-      <DialogContent aria-describedby={undefined} className="max-h-[90vh] overflow-y-auto">
-        <DialogHeader>
-          <DialogTitle>{inicial ? textos.cfgEditarProduto : textos.cfgNovoProduto}</DialogTitle>
-        </DialogHeader>
-        <form
-          className="space-y-4"
-          onSubmit={(e) => {
-            e.preventDefault();
-            void salvar();
+    <DialogoCadastro
+      aberto={aberto}
+      titulo={inicial ? textos.cfgEditarProduto : textos.cfgNovoProduto}
+      podeSalvar={campos.nome.trim() !== ""}
+      onOpenChange={onOpenChange}
+      onSalvar={salvar}
+      className="max-h-[90vh] overflow-y-auto"
+      rotulos={ROTULOS}
+    >
+      <div className="grid gap-4 sm:grid-cols-[1fr_140px]">
+        <div className="space-y-1.5">
+          <Label htmlFor="insumo-nome">{textos.nomeProduto}</Label>
+          <Input id="insumo-nome" autoFocus value={campos.nome} onChange={(e) => setCampos((c) => ({ ...c, nome: e.target.value }))} />
+        </div>
+        <div className="space-y-1.5">
+          <Label htmlFor="insumo-unidade">{textos.unidade}</Label>
+          <Select value={campos.unidade} onValueChange={(unidade) => setCampos((c) => ({ ...c, unidade }))}>
+            <SelectTrigger id="insumo-unidade">
+              <SelectValue />
+            </SelectTrigger>
+            <SelectContent>
+              {unidadesDoInsumo(campos.unidade, diretos).map((u) => (
+                <SelectItem key={u} value={u}>
+                  {u}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </div>
+      </div>
+      <div className="space-y-1.5">
+        <Label htmlFor="insumo-formula">{textos.formula}</Label>
+        <Select
+          value={valorFormula(campos)}
+          onValueChange={(valor) => {
+            const regra = formulaDoValor(valor);
+            setCampos((c) => ({ ...c, tipoFormula: regra.tipoFormula, formulaId: regra.formulaId, params: regra.params }));
           }}
         >
-          <div className="grid gap-4 sm:grid-cols-[1fr_140px]">
-            <div className="space-y-1.5">
-              <Label htmlFor="insumo-nome">{textos.nomeProduto}</Label>
-              <Input id="insumo-nome" autoFocus value={campos.nome} onChange={(e) => setCampos((c) => ({ ...c, nome: e.target.value }))} />
-            </div>
-            <div className="space-y-1.5">
-              <Label htmlFor="insumo-unidade">{textos.unidade}</Label>
-              <Select value={campos.unidade} onValueChange={(unidade) => setCampos((c) => ({ ...c, unidade }))}>
-                <SelectTrigger id="insumo-unidade">
-                  <SelectValue />
-                </SelectTrigger>
-                <SelectContent>
-                  {unidadesDoInsumo(campos.unidade, diretos).map((u) => (
-                    <SelectItem key={u} value={u}>
-                      {u}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
-            </div>
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="insumo-formula">{textos.formula}</Label>
-            <Select
-              value={valorFormula(campos)}
-              onValueChange={(valor) => {
-                const regra = formulaDoValor(valor);
-                setCampos((c) => ({ ...c, tipoFormula: regra.tipoFormula, formulaId: regra.formulaId, params: regra.params }));
-              }}
-            >
-              <SelectTrigger id="insumo-formula">
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {opcoesFormula(formulas).map((o) => (
-                  <SelectItem key={o.value} value={o.value}>
-                    {o.label}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
-            {formulaEscolhida && <code className="block rounded bg-muted px-2 py-1 text-xs">{formulaEscolhida.expressao}</code>}
-          </div>
-          {parametros.length > 0 &&
-            (diretos ? (
-              camposParametros
-            ) : (
-              <div className="space-y-3">
-                <button type="button" className="flex items-center gap-1 text-sm font-semibold text-primary" onClick={() => setAvancado((a) => !a)}>
-                  <ChevronDown className={cn("h-4 w-4 transition-transform", avancado && "rotate-180")} />
-                  Parâmetros avançados
-                </button>
-                {avancado && camposParametros}
-              </div>
+          <SelectTrigger id="insumo-formula">
+            <SelectValue />
+          </SelectTrigger>
+          <SelectContent>
+            {opcoesFormula(formulas).map((o) => (
+              <SelectItem key={o.value} value={o.value}>
+                {o.label}
+              </SelectItem>
             ))}
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => onOpenChange(false)}>
-              {textos.cfgCancelar}
-            </Button>
-            <Button type="submit" disabled={!podeSalvar}>
-              {ocupado && <Loader2 className="animate-spin" />}
-              {textos.cfgSalvar}
-            </Button>
-          </DialogFooter>
-        </form>
-      </DialogContent>
-    </Dialog>
+          </SelectContent>
+        </Select>
+        {formulaEscolhida && <code className="block rounded bg-muted px-2 py-1 text-xs">{formulaEscolhida.expressao}</code>}
+      </div>
+      {parametros.length > 0 &&
+        (diretos ? (
+          camposParametros
+        ) : (
+          <div className="space-y-3">
+            <button type="button" className="flex items-center gap-1 text-sm font-semibold text-primary" onClick={() => setAvancado((a) => !a)}>
+              <ChevronDown className={cn("h-4 w-4 transition-transform", avancado && "rotate-180")} />
+              Parâmetros avançados
+            </button>
+            {avancado && camposParametros}
+          </div>
+        ))}
+    </DialogoCadastro>
   );
 }

@@ -66,7 +66,7 @@ export function PaginaInsumos() {
 
   const editor = podeEditar && carga === "pronto";
 
-  /** Shows the changed list at once, applies the same change to the stored list, and rolls back on failure. */
+  /** Shows the changed list at once, applies the same change to the stored list, and rolls back on failure (the caller reports it). */
   async function escreverProdutos(alterar: (lista: Produto[]) => Produto[]) {
     if (carga !== "pronto" || !produtos) throw new Error("Configuração não carregada.");
     const anterior = produtos;
@@ -76,16 +76,14 @@ export function PaginaInsumos() {
       if (montado.current) setProdutos(gravada);
     } catch (erro) {
       if (montado.current) setProdutos(anterior);
-      toast.error(mensagemErro(erro));
       throw erro;
     }
   }
 
-  // The write has reported its own failure; the action only adds its success toast.
   const acao = (alterar: (lista: Produto[]) => Produto[], sucesso: string) =>
     escreverProdutos(alterar).then(
       () => toast.success(sucesso),
-      () => undefined,
+      (erro) => toast.error(mensagemErro(erro)),
     );
 
   async function aplicarPreset() {
@@ -109,6 +107,7 @@ export function PaginaInsumos() {
     if (sim) await acao((l) => semId(l, p.id), textos.cfgProdutoExcluido);
   }
 
+  // The dialog shows a failure and stays open.
   async function salvarProduto(p: Produto) {
     await escreverProdutos((l) => substituirOuAcrescentar(l, p));
     toast.success(textos.cfgProdutoSalvo);
