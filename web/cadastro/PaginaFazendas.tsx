@@ -62,7 +62,7 @@ export function PaginaFazendas() {
     <div className="space-y-5">
       <CabecalhoLista titulo={textos.fazTitulo} subtitulo={contagem(dados?.fazendas.length ?? null, "fazenda", "fazendas")}>
         {podeEditar && (
-          <BotaoNovo texto={textos.fazNovo} onClick={() => abrir(null)} bloqueio={produtores.length === 0 ? textos.fazSemProdutor : null} />
+          <BotaoNovo texto={textos.fazNovo} onClick={() => abrir(null)} bloqueio={!dados ? "" : produtores.length === 0 ? textos.fazSemProdutor : null} />
         )}
       </CabecalhoLista>
       <ListaPaginada

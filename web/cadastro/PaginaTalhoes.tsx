@@ -82,7 +82,7 @@ export function PaginaTalhoes() {
     <div className="space-y-5">
       <CabecalhoLista titulo={textos.talTitulo} subtitulo={contagem(dados?.talhoes.length ?? null, "talhão", "talhões")}>
         {podeEditar && (
-          <BotaoNovo texto={textos.talNovo} onClick={() => abrir(null)} bloqueio={fazendas.length === 0 ? textos.talSemFazenda : null} />
+          <BotaoNovo texto={textos.talNovo} onClick={() => abrir(null)} bloqueio={!dados ? "" : fazendas.length === 0 ? textos.talSemFazenda : null} />
         )}
       </CabecalhoLista>
       <ListaPaginada
