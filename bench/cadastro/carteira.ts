@@ -1,5 +1,6 @@
 // A service with a large portfolio, seeded straight into its database (one SQL statement per table).
 import { iniciarServico, type Servico } from "../../e2e/apoio/servico";
+import { formulasExemplo, produtosPadrao } from "../../web/solo/catalogo";
 
 export interface Tamanho {
   rotulo: string;
@@ -24,7 +25,9 @@ export interface Carteira {
 export async function carteira(t: Tamanho): Promise<Carteira> {
   const servico = await iniciarServico({ linkRedefinicao: "http://127.0.0.1/#/" });
   const tokens = await servico.cliente().auth.register.mutate(DONO);
-  const org = (await servico.cliente(tokens.accessToken).auth.me.query()).orgAtual!.id;
+  const dono = servico.cliente(tokens.accessToken);
+  const org = (await dono.auth.me.query()).orgAtual!.id;
+  await dono.org.setConfig.mutate({ config: { produtos: produtosPadrao(), formulas: formulasExemplo() } });
   const agora = "2025-06-01T12:00:00.000Z";
   const doc = (chave: string) => `'{"${chave}":"' || printf('%.*c', ${t.documento}, 'x') || '"}'`;
   servico.sql(`

@@ -40,6 +40,18 @@ async function heapUsado(pagina: Page): Promise<number> {
   return usedSize / 2 ** 20;
 }
 
+/** The page's list requests alone, made from the page (fetch and JSON parse), all at once as the page makes them. */
+function sohPedidos(pagina: Page, urls: string[], token: string): Promise<number> {
+  return pagina.evaluate(
+    async ([urls, token]) => {
+      const t0 = performance.now();
+      await Promise.all(urls.map(async (url) => (await fetch(url, { headers: { authorization: "Bearer " + token } })).json()));
+      return performance.now() - t0;
+    },
+    [urls, token] as const,
+  );
+}
+
 it("páginas de cadastro no Chromium", async () => {
   for (const tamanho of escolhidos(TAMANHOS)) {
     const { servico, tokens } = await carteira(tamanho);
@@ -53,8 +65,7 @@ it("páginas de cadastro no Chromium", async () => {
     }, [tokens.accessToken, tokens.refreshToken] as const);
     await pagina.reload();
     await pagina.evaluate(MEDIDAS_NA_PAGINA);
-    const base = await heapUsado(pagina);
-    console.log(`cadastro chromium — ${tamanho.rotulo} (heap na página de fórmulas: ${base.toFixed(1)} MB)`);
+    console.log(`cadastro chromium — ${tamanho.rotulo}`);
     for (const p of PAGINAS) {
       const rota: number[] = [];
       const teclas: number[] = [];
@@ -69,18 +80,14 @@ it("páginas de cadastro no Chromium", async () => {
         );
         if (r === 0) heap = await heapUsado(pagina);
         if (p.busca) teclas.push(...(await pagina.evaluate((t) => (window as unknown as { medirBusca(t: string): Promise<number[]> }).medirBusca(t), p.busca)));
-        pedido.push(
-          await pagina.evaluate(async ([urls, token]) => {
-            const t0 = performance.now();
-            await Promise.all(urls.map(async (url) => (await fetch(url, { headers: { authorization: "Bearer " + token } })).json()));
-            return performance.now() - t0;
-          }, [PEDIDOS[p.nome].map((n) => `${servico.base}/trpc/${n}`), tokens.accessToken] as const),
-        );
+        if (!p.referencia) pedido.push(await sohPedidos(pagina, PEDIDOS[p.nome].map((n) => `${servico.base}/trpc/${n}`), tokens.accessToken));
       }
-      const busca = teclas.length ? `; tecla na busca: mediana ${ms(mediana(teclas))}, máx ${ms(Math.max(...teclas))}` : "";
-      console.log(
-        `cadastro chromium   ${p.nome}: rota → linhas ${ms(mediana(rota))} (só os pedidos ${PEDIDOS[p.nome].join(" + ")}: ${ms(mediana(pedido))})${busca}; heap ${heap.toFixed(1)} MB`,
-      );
+      const partes = [
+        p.referencia ? null : `rota → linhas ${ms(mediana(rota))} (só os pedidos ${PEDIDOS[p.nome].join(" + ")}: ${ms(mediana(pedido))})`,
+        teclas.length ? `tecla na busca: mediana ${ms(mediana(teclas))}, máx ${ms(Math.max(...teclas))}` : null,
+        `heap ${heap.toFixed(1)} MB`,
+      ];
+      console.log(`cadastro chromium   ${p.nome}: ${partes.filter(Boolean).join("; ")}`);
     }
     await pagina.close();
     await servico.parar();

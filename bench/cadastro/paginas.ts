@@ -7,7 +7,18 @@ export const TAMANHOS: Tamanho[] = [
 ];
 
 /** Route, what "drawn" means there, and a search typed into its list (none on the home page). */
-export const PAGINAS: { nome: string; titulo: string; rota: string; pronto: "linhas" | "inicio"; busca?: string }[] = [
+export interface PaginaMedida {
+  nome: string;
+  titulo: string;
+  rota: string;
+  pronto: "linhas" | "inicio";
+  busca?: string;
+  /** The floor the others are read against: a three-row list, its route not timed. */
+  referencia?: boolean;
+}
+
+export const PAGINAS: PaginaMedida[] = [
+  { nome: "fórmulas (referência, 3 linhas)", titulo: "Fórmulas", rota: "/formulas", pronto: "linhas", busca: "calcário", referencia: true },
   { nome: "produtores", titulo: "Produtores", rota: "/produtores", pronto: "linhas", busca: "produtor 4321" },
   { nome: "fazendas", titulo: "Fazendas", rota: "/fazendas", pronto: "linhas", busca: "fazenda 4321" },
   { nome: "talhões", titulo: "Talhões", rota: "/talhoes", pronto: "linhas", busca: "talhão 4321" },
