@@ -1,0 +1,118 @@
+// The stage of the registry, home, analyses-list, products and formulas flows: built page,
+// real service with a seeded portfolio, headless Chromium, and the helpers the flows share.
+import { afterAll, beforeAll, expect } from "vitest";
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page } from "playwright-core";
+import { abrirNavegador, type Navegador } from "./apoio/navegador";
+import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
+import { iniciarServico, type Servico } from "./apoio/servico";
+import { DONO, MEMBROS, montarPortfolio, token, type Cliente, type PapelMembro, type Portfolio } from "./cadastro-cenario";
+
+const DIST = process.env.LAVRINOX_DIST ?? new URL("../dist", import.meta.url).pathname;
+export const BASE_DA_PAGINA = (process.env.LAVRINOX_ENDERECO_SERVICO || "http://127.0.0.1:7431").replace(/\/+$/, "");
+const ARTEFATOS = new URL("../artefatos/", import.meta.url).pathname;
+
+export let estatico: ServidorEstatico;
+export let servico: Servico;
+export let navegador: Navegador;
+export let pagina: Page;
+export let portfolio: Portfolio;
+export let downloads: string;
+/** Procedures the page called, in order. */
+export const chamadas: string[] = [];
+const errosDePagina: string[] = [];
+
+/** Starts everything before the file's tests and stops it after them; no page error may have happened. */
+export function prepararPalco() {
+  beforeAll(async () => {
+    await mkdir(ARTEFATOS, { recursive: true });
+    downloads = await mkdtemp(join(tmpdir(), "lavrinox-downloads-"));
+    estatico = await servirPasta(DIST);
+    servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
+    portfolio = await montarPortfolio(servico);
+    navegador = await abrirNavegador();
+    await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
+      rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
+    );
+    pagina = await navegador.contexto.newPage();
+    pagina.on("pageerror", (e) => errosDePagina.push(e.message));
+    pagina.on("request", (p) => {
+      const url = p.url();
+      if (url.startsWith(BASE_DA_PAGINA + "/trpc/") && p.method() !== "OPTIONS") chamadas.push(url.slice(BASE_DA_PAGINA.length + 6).split("?")[0]);
+    });
+  }, 120000);
+
+  afterAll(async () => {
+    await navegador?.fechar();
+    await servico?.parar();
+    await estatico?.fechar();
+    if (downloads) await rm(downloads, { recursive: true, force: true });
+    expect(errosDePagina).toEqual([]);
+  });
+}
+
+export type Quem = "OWNER" | PapelMembro;
+export const credenciais = (quem: Quem) => (quem === "OWNER" ? DONO : MEMBROS[quem]);
+export const clienteDe = async (quem: Quem): Promise<Cliente> => {
+  const c = credenciais(quem);
+  return servico.cliente(await token(servico, c.email, c.senha));
+};
+
+/** Signs in through the stored token pair and opens a route. */
+export async function entrarComo(quem: Quem, rota: string) {
+  const c = credenciais(quem);
+  const par = await servico.cliente().auth.login.mutate({ email: c.email, senha: c.senha });
+  await pagina.goto(estatico.origem + "/#/login");
+  await pagina.evaluate(([a, r]) => {
+    localStorage.setItem("lavrinox.accessToken", a);
+    localStorage.setItem("lavrinox.refreshToken", r);
+  }, [par.accessToken, par.refreshToken] as const);
+  await pagina.goto(estatico.origem + "/#" + rota);
+  // A change of the hash alone does not restart the page, and the session is read at start.
+  await pagina.reload();
+  await pagina.locator("header").getByRole("button", { name: "Sair" }).waitFor();
+}
+
+export async function irPara(rota: string) {
+  await pagina.evaluate((r) => (window.location.hash = r), rota);
+}
+
+export const principal = () => pagina.locator("main");
+export const tituloPagina = () => principal().locator("h1");
+export const linhas = () => principal().locator("tbody tr");
+export const linha = (texto: string) => principal().locator("tbody tr", { hasText: texto });
+export const cabecalhos = () => principal().locator("thead th").allTextContents();
+export const busca = () => principal().getByRole("textbox").first();
+export const toast = (texto: string) => pagina.locator("[data-sonner-toast]", { hasText: texto });
+export const dialogo = (nome: string) => pagina.getByRole("dialog", { name: nome });
+export const semAnimacoes = () => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
+
+export async function escolher(gatilho: ReturnType<Page["locator"]>, opcao: string) {
+  await gatilho.click();
+  await pagina.getByRole("option", { name: opcao, exact: true }).click();
+}
+
+/** Closes every toast through its own close button (the toast library owns those nodes). */
+export async function fecharToasts() {
+  const fechar = pagina.locator("[data-sonner-toast] [data-close-button]");
+  for (let i = 0; i < 20 && (await fechar.count()) > 0; i++) {
+    await fechar.first().click({ force: true, timeout: 1000 }).catch(() => undefined);
+    await pagina.waitForTimeout(100);
+  }
+  await sondar(() => pagina.locator("[data-sonner-toast]").count()).toBe(0);
+}
+
+/** `expect.poll` with room for a loaded machine. */
+export const sondar = <T>(ler: () => T | Promise<T>) => expect.poll(ler, { timeout: 15000, interval: 100 });
+
+export async function esperarLista(contagem: RegExp | string) {
+  await sondar(() => principal().locator("h1 + p").innerText()).toMatch(contagem);
+}
+
+export async function fotografar(nome: string) {
+  await semAnimacoes();
+  await pagina.screenshot({ path: ARTEFATOS + nome, fullPage: true });
+}
+

@@ -1,0 +1,38 @@
+import { api } from "../api/cliente";
+import { extrairZonas } from "../geo/extrair";
+import { kmlZonas } from "../geo/kml";
+import { pontoRotuloZona } from "../geo/rotulo";
+import { slugSimples } from "../geo/slug";
+import type { ArquivoGerado, FeatureCollection } from "../geo/tipos";
+import { numeroZona } from "./registro";
+
+export const SEM_ZONAS_PARA_EXPORTAR = "Este talhão não tem zonas para exportar.";
+
+/** The two zone-set calls of the export. */
+export interface AcessoZonas {
+  listar(fieldId: string): Promise<readonly { id: string }[]>;
+  obter(id: string): Promise<{ geojson?: unknown }>;
+}
+
+const servico: AcessoZonas = {
+  listar: (fieldId) => api.zones.list.query({ fieldId }),
+  obter: (id) => api.zones.get.query({ id }),
+};
+
+const ehColecao = (v: unknown): v is FeatureCollection =>
+  typeof v === "object" && v !== null && Array.isArray((v as { features?: unknown }).features);
+
+/** KML of a field's current zone set, one point per zone named by its number; refuses a field without zones. */
+export async function kmlDoTalhao(talhao: { id: string; nome: string }, acesso: AcessoZonas = servico): Promise<ArquivoGerado> {
+  const atual = (await acesso.listar(talhao.id))[0];
+  if (!atual) throw new Error(SEM_ZONAS_PARA_EXPORTAR);
+  const { geojson } = await acesso.obter(atual.id);
+  const zonas = ehColecao(geojson) ? extrairZonas(geojson).zonas : [];
+  if (zonas.length === 0) throw new Error(SEM_ZONAS_PARA_EXPORTAR);
+  const pontos = zonas.map((zona, i) => {
+    const [lon, lat] = pontoRotuloZona(zona.geometry);
+    return { nome: String(numeroZona(zona, i)), lon, lat };
+  });
+  const { kml } = kmlZonas(zonas, { talhao: talhao.nome }, pontos);
+  return { nomeArquivo: `${slugSimples(talhao.nome)}.kml`, bytes: new TextEncoder().encode(kml) };
+}

@@ -1,0 +1,7 @@
+import { useAuth } from "../api/sessao";
+import type { Role } from "../api/modelo";
+
+/** The signed-in user's role in the current organisation; "VISUALIZADOR" when there is none. */
+export function usePapel(): Role {
+  return useAuth().sessao?.orgAtual?.role ?? "VISUALIZADOR";
+}

@@ -1,0 +1,20 @@
+import { toast } from "sonner";
+import { useConfirm } from "../app/comum/Confirmacao";
+import { textos } from "../app/textos/textos";
+import { mensagemErro } from "./erros";
+
+/** Deleting a listed record: asks first, then removes, reports and reloads; a refusal leaves the list as it was. */
+export function useExclusao(recarregar: () => Promise<void>) {
+  const confirmar = useConfirm();
+  return async (titulo: string, descricao: string, remover: () => Promise<unknown>) => {
+    if (!(await confirmar({ titulo, descricao, confirmar: textos.cfgExcluir, perigo: true }))) return;
+    try {
+      await remover();
+    } catch (erro) {
+      toast.error(mensagemErro(erro));
+      return;
+    }
+    toast.success(textos.cadExcluido);
+    await recarregar();
+  };
+}
