@@ -2,6 +2,7 @@
 #include "auth/senhas.hpp"
 #include "auth/sessoes.hpp"
 #include "auth/tokens.hpp"
+#include "auth/usuarios.hpp"
 #include "http/servidor.hpp"
 #include "relogio.hpp"
 #include "servico.hpp"
@@ -84,14 +85,7 @@ int adminPlataforma(Configuracao c, const std::string &emailBruto) {
     r->bind(1, email);
     r->exec();
   } else {
-    Consulta q(s.banco, R"(INSERT INTO usuarios (id, nome, email, senha_hash, admin_plataforma, criado_em)
-                           VALUES (?, ?, ?, ?, 1, ?))");
-    q->bind(1, novoId());
-    q->bind(2, "Administrador");
-    q->bind(3, email);
-    q->bind(4, hash);
-    q->bind(5, agoraIso());
-    q->exec();
+    criarUsuario(s.banco, {"Administrador", email, hash, true});
   }
   t.confirmar();
   std::cout << (existe ? "administrador da plataforma promovido: " : "administrador da plataforma criado: ")

@@ -77,7 +77,9 @@ describe("ending open sessions", () => {
     expect((await alteracaoCrua(s.url, "auth.refresh", { refreshToken: c.tokens.refreshToken })).status).toBe(401);
     const recusa = await falha(entrar(s.url, c.email, c.senha));
     expect(recusa.message).toMatch(/desativada/);
-    await admin.api.platform.setDisabled.mutate({ userId: id, disabled: false });
+    // A fresh sign-in: the administrator's short-lived token may have expired meanwhile.
+    const denovo = await entrar(s.url, admin.email, admin.senha);
+    await denovo.api.platform.setDisabled.mutate({ userId: id, disabled: false });
     await expect(entrar(s.url, c.email, c.senha)).resolves.toBeTruthy();
   });
 

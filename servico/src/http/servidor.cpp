@@ -119,10 +119,9 @@ RespostaHttp atenderChamada(Servico &s, const TabelaProcedimentos &tabela, const
     Banco::Versao versao = s.banco.versao();
     std::optional<Chamador> chamador;
     if (!authorization.empty()) chamador = autenticarReaproveitando(s, authorization, versao);
-    if (!p.publico && !chamador)
-      return erro(CodigoErro::UNAUTHORIZED, "Sessão expirada ou inválida. Entre novamente.", caminho);
+    exigirAcesso(p, chamador);
     std::string chave;
-    if (query && p.reaproveitavel && chamador) {
+    if (query && p.reaproveitar == Reaproveitar::SIM && chamador) {
       chave = caminho + '\n' + chamador->usuarioId + '\n' + chamador->orgId.value_or("") + '\n' + bruto;
       if (const std::string *corpo = reaproveitadas.achar(chave, versao)) return {200, *corpo};
     }
@@ -154,15 +153,14 @@ std::unique_ptr<httplib::Server> criarServidor(Servico &s) {
     svr = std::make_unique<httplib::Server>();
   if (!svr->is_valid()) return nullptr;
 
+  tabelaProcedimentos(); // a malformed table stops the start
   int fios = s.config.fios;
   svr->new_task_queue = [fios] { return new httplib::ThreadPool(static_cast<size_t>(fios)); };
   svr->set_payload_max_length(s.config.limiteCorpo);
   svr->set_keep_alive_max_count(100000);
   svr->set_tcp_nodelay(true);
 
-  auto tabela = std::make_shared<TabelaProcedimentos>(todosProcedimentos());
-
-  auto trpc = [&s, tabela](const httplib::Request &req, httplib::Response &res) {
+  auto trpc = [&s](const httplib::Request &req, httplib::Response &res) {
     auto inicio = std::chrono::steady_clock::now();
     std::string caminho = req.matches[1];
     const std::string *entrada = nullptr;
@@ -175,7 +173,7 @@ std::unique_ptr<httplib::Server> criarServidor(Servico &s) {
     } else {
       entrada = &req.body;
     }
-    auto r = atenderChamada(s, *tabela, req.method, caminho, entrada,
+    auto r = atenderChamada(s, tabelaProcedimentos(), req.method, caminho, entrada,
                             req.get_header_value("Authorization"));
     cabecalhosCors(s, req, res);
     res.status = r.status;

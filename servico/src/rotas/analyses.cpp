@@ -1,6 +1,7 @@
 // Router `analyses`: soil analyses with their four documents; signed means locked.
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "rotas/linhas.hpp"
+#include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
 namespace lavrinox {
@@ -9,21 +10,6 @@ namespace {
 
 const char *kNaoEncontrada = "Análise não encontrada.";
 const char *kAssinada = "Esta análise está assinada. Reabra a análise para alterá-la.";
-
-const char *kResumo = "a.id, a.nome, a.farm_id, a.field_id, a.safra, a.status, a.assinado_em, "
-                      "a.criado_em, a.atualizado_em";
-
-nlohmann::json resumo(SQLite::Statement &q) {
-  return {{"id", q.getColumn(0).getString()},
-          {"nome", q.getColumn(1).getString()},
-          {"farmId", q.getColumn(2).getString()},
-          {"fieldId", textoOuNulo(q.getColumn(3))},
-          {"safra", textoOuNulo(q.getColumn(4))},
-          {"status", q.getColumn(5).getString()},
-          {"assinadoEm", textoOuNulo(q.getColumn(6))},
-          {"createdAt", q.getColumn(7).getString()},
-          {"updatedAt", q.getColumn(8).getString()}};
-}
 
 // Whether the analysis is signed; refuses one the caller may not see.
 bool assinada(Chamada &c, const std::string &id) {
@@ -37,58 +23,50 @@ bool assinada(Chamada &c, const std::string &id) {
   return q->getColumn(0).getInt() != 0;
 }
 
-Resultado listarTodas(Chamada &c) {
+Resultado marcarAssinatura(Chamada &c, bool assinar) {
+  std::string id = c.entrada.identificador("id", "Informe a análise.");
+  Transacao t(c.banco());
+  assinada(c, id);
+  Consulta q(c.banco(), "UPDATE analises SET assinado_em = ? WHERE id = ?");
+  if (assinar) q->bind(1, agoraIso());
+  else q->bind(1);
+  q->bind(2, id);
+  q->exec();
+  t.confirmar();
+  return semDados();
+}
+
+} // namespace
+
+namespace analyses {
+
+Resultado listAll(Chamada &c) {
   auto v = c.visibilidade();
-  Consulta q(c.banco(), std::string("SELECT ") + kResumo +
-                            ", f.nome, p.nome FROM analises a JOIN fazendas f ON f.id = a.farm_id "
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasAnalise + ", " + kColunasAnaliseLista +
+                            " FROM analises a JOIN fazendas f ON f.id = a.farm_id "
                             "JOIN produtores p ON p.id = f.producer_id WHERE a.org_id = :org AND " +
                             filtroProdutor("f.producer_id") + " ORDER BY a.ordem DESC");
   ligarVisibilidade(*q, c.org(), v);
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) {
-    auto a = resumo(*q);
-    a["farm"] = {{"nome", q->getColumn(9).getString()}, {"producer", {{"nome", q->getColumn(10).getString()}}}};
-    lista.push_back(std::move(a));
-  }
+  while (q->executeStep()) lista.push_back(analiseJson(*q, FormaAnalise::LISTA));
   return lista;
 }
 
-Resultado obter(Chamada &c) {
+Resultado get(Chamada &c) {
   std::string id = c.entrada.identificador("id", "Informe a análise.");
   assinada(c, id);
-  Consulta q(c.banco(), std::string("SELECT ") + kResumo +
-                            ", a.laudo, a.geometria, a.config, a.casamento, f.nome, f.municipio, f.uf, "
-                            "p.nome, p.documento, t.nome, t.area_ha, t.id IS NOT NULL "
-                            "FROM analises a JOIN fazendas f ON f.id = a.farm_id "
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasAnalise + ", " + kColunasAnaliseCompleta +
+                            " FROM analises a JOIN fazendas f ON f.id = a.farm_id "
                             "JOIN produtores p ON p.id = f.producer_id "
                             "LEFT JOIN talhoes t ON t.id = a.field_id WHERE a.id = ?");
   q->bind(1, id);
   if (!q->executeStep()) naoEncontrado(kNaoEncontrada);
   Resultado r;
-  auto a = resumo(*q);
-  a["laudoJson"] = r.documento(textoOuNada(q->getColumn(9)));
-  a["geometriaJson"] = r.documento(textoOuNada(q->getColumn(10)));
-  a["configJson"] = r.documento(textoOuNada(q->getColumn(11)));
-  a["casamentoJson"] = r.documento(textoOuNada(q->getColumn(12)));
-  nlohmann::json produtor = {{"nome", q->getColumn(16).getString()}};
-  seHouver(produtor, "documento", q->getColumn(17));
-  nlohmann::json fazenda = {{"nome", q->getColumn(13).getString()}};
-  seHouver(fazenda, "municipio", q->getColumn(14));
-  seHouver(fazenda, "uf", q->getColumn(15));
-  fazenda["producer"] = std::move(produtor);
-  a["farm"] = std::move(fazenda);
-  if (q->getColumn(20).getInt() != 0) {
-    nlohmann::json talhao = {{"nome", q->getColumn(18).getString()}};
-    talhao["areaHa"] = textoOuNulo(q->getColumn(19)).is_null() ? nlohmann::json(nullptr)
-                                                                : nlohmann::json(q->getColumn(19).getDouble());
-    a["talhao"] = std::move(talhao);
-  }
-  r.dados = std::move(a);
+  r.dados = analiseJson(*q, FormaAnalise::COMPLETA, &r);
   return r;
 }
 
-Resultado salvar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado save(Chamada &c) {
   const auto &e = c.entrada;
   auto id = e.textoOpcional("id", "Identificador da análise inválido.");
   std::string fazenda = e.identificador("farmId", "Informe a fazenda.");
@@ -138,22 +116,7 @@ Resultado salvar(Chamada &c) {
   return nlohmann::json{{"id", salvo}};
 }
 
-Resultado marcarAssinatura(Chamada &c, bool assinar) {
-  c.exigirPapel(Papel::AGRONOMO);
-  std::string id = c.entrada.identificador("id", "Informe a análise.");
-  Transacao t(c.banco());
-  assinada(c, id);
-  Consulta q(c.banco(), "UPDATE analises SET assinado_em = ? WHERE id = ?");
-  if (assinar) q->bind(1, agoraIso());
-  else q->bind(1);
-  q->bind(2, id);
-  q->exec();
-  t.confirmar();
-  return semDados();
-}
-
-Resultado remover(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado remove(Chamada &c) {
   std::string id = c.entrada.identificador("id", "Informe a análise.");
   Transacao t(c.banco());
   assinada(c, id);
@@ -174,25 +137,18 @@ Resultado historico(Chamada &c) {
     q->executeStep();
     nome = q->getColumn(0).getString();
   }
-  Consulta q(c.banco(), std::string("SELECT ") + kResumo +
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasAnalise +
                             " FROM analises a WHERE a.field_id = ? ORDER BY a.criado_em DESC, a.rowid DESC");
   q->bind(1, field);
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) lista.push_back(resumo(*q));
+  while (q->executeStep()) lista.push_back(analiseJson(*q, FormaAnalise::RESUMO));
   return nlohmann::json{{"talhao", {{"nome", nome}}}, {"analises", lista}};
 }
 
-} // namespace
+Resultado assinar(Chamada &c) { return marcarAssinatura(c, true); }
 
-void registrarAnalyses(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["analyses.listAll"] = {T::CONSULTA, false, listarTodas};
-  t["analyses.get"] = {T::CONSULTA, false, obter};
-  t["analyses.save"] = {T::ALTERACAO, false, salvar};
-  t["analyses.assinar"] = {T::ALTERACAO, false, [](Chamada &c) { return marcarAssinatura(c, true); }};
-  t["analyses.reabrir"] = {T::ALTERACAO, false, [](Chamada &c) { return marcarAssinatura(c, false); }};
-  t["analyses.remove"] = {T::ALTERACAO, false, remover};
-  t["analyses.historico"] = {T::CONSULTA, false, historico};
-}
+Resultado reabrir(Chamada &c) { return marcarAssinatura(c, false); }
+
+} // namespace analyses
 
 } // namespace lavrinox

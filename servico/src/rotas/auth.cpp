@@ -2,7 +2,8 @@
 #include "auth/senhas.hpp"
 #include "auth/sessoes.hpp"
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "auth/usuarios.hpp"
+#include "rotas/procedimentos.hpp"
 
 #include <thread>
 
@@ -14,18 +15,16 @@ const char *kMsgNome = "Informe seu nome";
 const char *kMsgEmail = "E-mail inválido";
 const char *kMsgSenha = "A senha deve ter ao menos 8 caracteres";
 
-bool emailEmUso(Banco &b, const std::string &email) {
-  Consulta q(b, "SELECT 1 FROM usuarios WHERE email = ?");
-  q->bind(1, email);
-  return q->executeStep();
-}
-
 void definirSenha(Banco &b, const std::string &usuarioId, const std::string &hash) {
   Consulta q(b, "UPDATE usuarios SET senha_hash = ? WHERE id = ?");
   q->bind(1, hash);
   q->bind(2, usuarioId);
   q->exec();
 }
+
+} // namespace
+
+namespace auth {
 
 Resultado me(Chamada &c) {
   const auto &u = c.usuario();
@@ -95,23 +94,12 @@ Resultado registrar(Chamada &c) {
   std::string tipo = e.enumeracaoOpcional("organizacaoTipo", {"PRESTADOR", "PRODUTOR", "COOPERATIVA"},
                                           "Tipo de organização inválido")
                          .value_or("PRESTADOR");
-  if (emailEmUso(s.banco, email))
-    throw ErroRpc(CodigoErro::CONFLICT, "Este e-mail já está cadastrado.");
+  exigirEmailLivre(s.banco, email); // before the slow hash; checked again when writing
   std::string hash = hashSenha(senha, s.config.custoSenha);
 
   Transacao t(s.banco);
-  if (emailEmUso(s.banco, email))
-    throw ErroRpc(CodigoErro::CONFLICT, "Este e-mail já está cadastrado.");
-  std::string usuarioId = novoId(), orgId = novoId(), agora = agoraIso();
-  {
-    Consulta q(s.banco, "INSERT INTO usuarios (id, nome, email, senha_hash, criado_em) VALUES (?, ?, ?, ?, ?)");
-    q->bind(1, usuarioId);
-    q->bind(2, nome);
-    q->bind(3, email);
-    q->bind(4, hash);
-    q->bind(5, agora);
-    q->exec();
-  }
+  std::string usuarioId = criarUsuario(s.banco, {nome, email, hash});
+  std::string orgId = novoId(), agora = agoraIso();
   {
     Consulta q(s.banco, "INSERT INTO organizacoes (id, nome, tipo, criado_em) VALUES (?, ?, ?, ?)");
     q->bind(1, orgId);
@@ -152,7 +140,7 @@ Resultado switchOrg(Chamada &c) {
   return par.json();
 }
 
-Resultado pedirRedefinicao(Chamada &c) {
+Resultado requestPasswordReset(Chamada &c) {
   auto &s = c.servico;
   std::string email = c.entrada.email("email", kMsgEmail);
   std::string id, nome;
@@ -187,7 +175,7 @@ Resultado pedirRedefinicao(Chamada &c) {
   return semDados();
 }
 
-Resultado redefinirSenha(Chamada &c) {
+Resultado resetPassword(Chamada &c) {
   auto &s = c.servico;
   std::string token = c.entrada.texto("token", "Link de redefinição inválido.", 1);
   std::string senha = c.entrada.texto("novaSenha", kMsgSenha, 8);
@@ -222,7 +210,7 @@ Resultado redefinirSenha(Chamada &c) {
   return semDados();
 }
 
-Resultado atualizarPerfil(Chamada &c) {
+Resultado updateProfile(Chamada &c) {
   const auto &u = c.usuario();
   std::string nome = c.entrada.nome("nome", kMsgNome);
   Transacao t(c.banco());
@@ -234,7 +222,7 @@ Resultado atualizarPerfil(Chamada &c) {
   return semDados();
 }
 
-Resultado trocarSenha(Chamada &c) {
+Resultado changePassword(Chamada &c) {
   auto &s = c.servico;
   const auto &u = c.usuario();
   std::string atual = c.entrada.texto("senhaAtual", "Informe a senha atual", 1);
@@ -260,19 +248,6 @@ Resultado trocarSenha(Chamada &c) {
   return semDados();
 }
 
-} // namespace
-
-void registrarAuth(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["auth.me"] = {T::CONSULTA, false, me};
-  t["auth.login"] = {T::ALTERACAO, true, login};
-  t["auth.register"] = {T::ALTERACAO, true, registrar};
-  t["auth.refresh"] = {T::ALTERACAO, true, refresh};
-  t["auth.switchOrg"] = {T::ALTERACAO, false, switchOrg};
-  t["auth.requestPasswordReset"] = {T::ALTERACAO, true, pedirRedefinicao};
-  t["auth.resetPassword"] = {T::ALTERACAO, true, redefinirSenha};
-  t["auth.updateProfile"] = {T::ALTERACAO, false, atualizarPerfil};
-  t["auth.changePassword"] = {T::ALTERACAO, false, trocarSenha};
-}
+} // namespace auth
 
 } // namespace lavrinox

@@ -36,15 +36,15 @@ const std::string &Chamada::org() const {
   return *u.orgId;
 }
 
-void Chamada::exigirPapel(Papel minimo) const {
-  org();
-  if (!temPapelMinimo(usuario().papel, minimo))
-    proibido("Seu papel nesta organização não permite esta ação.");
-}
-
-void Chamada::exigirAdminPlataforma() const {
-  if (!usuario().adminPlataforma)
+void exigirAcesso(const Procedimento &p, const std::optional<Chamador> &chamador) {
+  if (p.acesso == Permissao::PUBLICO) return;
+  if (!chamador) throw ErroRpc(CodigoErro::UNAUTHORIZED, "Sessão expirada ou inválida. Entre novamente.");
+  if (p.acesso == Permissao::PLATAFORMA && !chamador->adminPlataforma)
     proibido("Apenas administradores da plataforma podem fazer isso.");
+  if (p.acesso != Permissao::MEMBRO) return;
+  if (!chamador->orgId || !chamador->papel) proibido("Nenhuma organização selecionada para esta sessão.");
+  if (!temPapelMinimo(chamador->papel, p.papelMinimo))
+    proibido("Seu papel nesta organização não permite esta ação.");
 }
 
 Visibilidade Chamada::visibilidade() const {
@@ -74,28 +74,6 @@ std::optional<std::string> textoOuNada(const SQLite::Column &c) {
 nlohmann::json textoOuNulo(const SQLite::Column &c) {
   if (c.isNull()) return nullptr;
   return c.getString();
-}
-
-void seHouver(nlohmann::json &objeto, const char *chave, const SQLite::Column &c) {
-  if (c.isNull()) return;
-  if (c.isInteger()) objeto[chave] = c.getInt64();
-  else if (c.isFloat()) objeto[chave] = c.getDouble();
-  else objeto[chave] = c.getString();
-}
-
-TabelaProcedimentos todosProcedimentos() {
-  TabelaProcedimentos t;
-  registrarAuth(t);
-  registrarOrg(t);
-  registrarProducers(t);
-  registrarFarms(t);
-  registrarFields(t);
-  registrarZones(t);
-  registrarAnalyses(t);
-  registrarProgramacao(t);
-  registrarMonitoring(t);
-  registrarPlatform(t);
-  return t;
 }
 
 } // namespace lavrinox

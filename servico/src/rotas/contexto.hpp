@@ -5,7 +5,6 @@
 #include "servico.hpp"
 #include "wire/envelope.hpp"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -47,35 +46,38 @@ struct Chamada {
   const Chamador &usuario() const;
   // The current organisation; refused when the token has none.
   const std::string &org() const;
-  void exigirPapel(Papel minimo) const;
-  void exigirAdminPlataforma() const;
   Visibilidade visibilidade() const;
 };
 
 enum class TipoProcedimento { CONSULTA, ALTERACAO };
 
+// Who may call a procedure; the dispatcher checks it before the body runs.
+enum class Permissao {
+  PUBLICO,    // no access token needed
+  USUARIO,    // any signed-in user
+  MEMBRO,     // a member of the current organisation with at least `papelMinimo`
+  PLATAFORMA, // platform administrators
+};
+
+enum class Reaproveitar { NAO, SIM };
+
+// One entry of the procedure table.
 struct Procedimento {
+  const char *nome;
   TipoProcedimento tipo;
-  bool publico; // callable without an access token
-  std::function<Resultado(Chamada &)> executar;
-  // A query whose answer depends only on the caller and the stored data, so
-  // it may be answered again until the next write.
-  bool reaproveitavel = true;
+  Permissao acesso;
+  Papel papelMinimo;
+  // A query whose answer depends only on the caller and the stored data, so it
+  // may be answered again until the next write. Off unless the entry opts in.
+  Reaproveitar reaproveitar;
+  Resultado (*executar)(Chamada &);
 };
 
 using TabelaProcedimentos = std::unordered_map<std::string, Procedimento>;
-
-void registrarAuth(TabelaProcedimentos &t);
-void registrarOrg(TabelaProcedimentos &t);
-void registrarProducers(TabelaProcedimentos &t);
-void registrarFarms(TabelaProcedimentos &t);
-void registrarFields(TabelaProcedimentos &t);
-void registrarZones(TabelaProcedimentos &t);
-void registrarAnalyses(TabelaProcedimentos &t);
-void registrarProgramacao(TabelaProcedimentos &t);
-void registrarMonitoring(TabelaProcedimentos &t);
-void registrarPlatform(TabelaProcedimentos &t);
-TabelaProcedimentos todosProcedimentos();
+// Refuses a caller that the entry's access does not admit (401 without a user).
+void exigirAcesso(const Procedimento &p, const std::optional<Chamador> &chamador);
+// Every procedure of the service, by name.
+const TabelaProcedimentos &tabelaProcedimentos();
 
 [[noreturn]] void naoEncontrado(const std::string &mensagem);
 [[noreturn]] void proibido(const std::string &mensagem);
@@ -88,7 +90,5 @@ void ligarVisibilidade(SQLite::Statement &st, const std::string &org, const Visi
 // Column helpers.
 std::optional<std::string> textoOuNada(const SQLite::Column &c);
 nlohmann::json textoOuNulo(const SQLite::Column &c);
-// Sets `objeto[chave]` only when the column is not NULL.
-void seHouver(nlohmann::json &objeto, const char *chave, const SQLite::Column &c);
 
 } // namespace lavrinox

@@ -1,6 +1,7 @@
 // Router `farms`: the producers' farms.
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "rotas/linhas.hpp"
+#include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
 namespace lavrinox {
@@ -11,32 +12,26 @@ const char *kMsgNome = "Informe o nome da fazenda.";
 const char *kMsgUf = "A UF deve ter exatamente 2 letras.";
 const char *kMsgProdutor = "Informe o produtor.";
 
-Resultado listar(Chamada &c) {
+} // namespace
+
+namespace farms {
+
+Resultado list(Chamada &c) {
   auto v = c.visibilidade();
   auto produtor = c.entrada.identificadorOpcional("producerId", kMsgProdutor);
-  Consulta q(c.banco(), "SELECT f.id, f.producer_id, f.nome, f.municipio, f.uf, f.criado_em, p.nome "
-                        "FROM fazendas f JOIN produtores p ON p.id = f.producer_id "
-                        "WHERE f.org_id = :org AND (:produtor IS NULL OR f.producer_id = :produtor) AND " +
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasFazenda +
+                            " FROM fazendas f JOIN produtores p ON p.id = f.producer_id "
+                            "WHERE f.org_id = :org AND (:produtor IS NULL OR f.producer_id = :produtor) AND " +
                             filtroProdutor("f.producer_id") + " ORDER BY f.nome COLLATE NOCASE, f.rowid");
   ligarVisibilidade(*q, c.org(), v);
   if (produtor) q->bind(":produtor", *produtor);
   else q->bind(":produtor");
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) {
-    nlohmann::json f = {{"id", q->getColumn(0).getString()},
-                        {"producerId", q->getColumn(1).getString()},
-                        {"nome", q->getColumn(2).getString()}};
-    seHouver(f, "municipio", q->getColumn(3));
-    seHouver(f, "uf", q->getColumn(4));
-    f["createdAt"] = q->getColumn(5).getString();
-    f["producer"] = {{"nome", q->getColumn(6).getString()}};
-    lista.push_back(std::move(f));
-  }
+  while (q->executeStep()) lista.push_back(fazendaJson(*q));
   return lista;
 }
 
-Resultado criar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado create(Chamada &c) {
   const auto &e = c.entrada;
   std::string produtor = e.identificador("producerId", kMsgProdutor);
   std::string nome = e.nome("nome", kMsgNome);
@@ -58,8 +53,7 @@ Resultado criar(Chamada &c) {
   return semDados();
 }
 
-Resultado atualizar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado update(Chamada &c) {
   const auto &e = c.entrada;
   std::string id = e.identificador("id", "Informe a fazenda.");
   auto produtor = e.identificadorOpcional("producerId", kMsgProdutor);
@@ -79,18 +73,10 @@ Resultado atualizar(Chamada &c) {
   return semDados();
 }
 
-Resultado remover(Chamada &c) {
+Resultado remove(Chamada &c) {
   return removerRegistro(c, "fazendas", "Informe a fazenda.", exigirFazenda);
 }
 
-} // namespace
-
-void registrarFarms(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["farms.list"] = {T::CONSULTA, false, listar};
-  t["farms.create"] = {T::ALTERACAO, false, criar};
-  t["farms.update"] = {T::ALTERACAO, false, atualizar};
-  t["farms.remove"] = {T::ALTERACAO, false, remover};
-}
+} // namespace farms
 
 } // namespace lavrinox

@@ -1,6 +1,7 @@
 // Router `fields`: the farms' fields (talhões), with outline and sampling plan.
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "rotas/linhas.hpp"
+#include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
 namespace lavrinox {
@@ -11,15 +12,14 @@ const char *kMsgNome = "Informe o nome do talhão.";
 const char *kMsgArea = "A área deve ser um número positivo.";
 const char *kMsgFazenda = "Informe a fazenda.";
 
-// Zones of the field's current (newest) zone set.
-const char *kNZonas =
-    "COALESCE((SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = t.id ORDER BY z.rowid DESC LIMIT 1), 0)";
+} // namespace
 
-Resultado listar(Chamada &c) {
+namespace fields {
+
+Resultado list(Chamada &c) {
   auto v = c.visibilidade();
   auto fazenda = c.entrada.identificadorOpcional("farmId", kMsgFazenda);
-  Consulta q(c.banco(), std::string("SELECT t.id, t.farm_id, t.nome, t.area_ha, t.criado_em, f.nome, p.nome, ") +
-                            kNZonas +
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasTalhao +
                             " FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "
                             "JOIN produtores p ON p.id = f.producer_id "
                             "WHERE t.org_id = :org AND (:fazenda IS NULL OR t.farm_id = :fazenda) AND " +
@@ -28,47 +28,24 @@ Resultado listar(Chamada &c) {
   if (fazenda) q->bind(":fazenda", *fazenda);
   else q->bind(":fazenda");
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) {
-    nlohmann::json t = {{"id", q->getColumn(0).getString()},
-                        {"farmId", q->getColumn(1).getString()},
-                        {"nome", q->getColumn(2).getString()}};
-    seHouver(t, "areaHa", q->getColumn(3));
-    t["createdAt"] = q->getColumn(4).getString();
-    t["nZonas"] = q->getColumn(7).getInt64();
-    t["farm"] = {{"nome", q->getColumn(5).getString()}, {"producer", {{"nome", q->getColumn(6).getString()}}}};
-    lista.push_back(std::move(t));
-  }
+  while (q->executeStep()) lista.push_back(talhaoJson(*q));
   return lista;
 }
 
-Resultado obter(Chamada &c) {
+Resultado get(Chamada &c) {
   std::string id = c.entrada.identificador("id", "Informe o talhão.");
   exigirTalhao(c, id);
-  Consulta q(c.banco(), std::string("SELECT t.id, t.farm_id, t.nome, t.area_ha, t.geojson, t.plano_amostragem, "
-                                    "t.coletas, t.criado_em, f.nome, p.nome, ") +
-                            kNZonas +
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasTalhao + ", " + kDocumentosTalhao +
                             " FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "
                             "JOIN produtores p ON p.id = f.producer_id WHERE t.id = ?");
   q->bind(1, id);
   if (!q->executeStep()) naoEncontrado("Talhão não encontrado.");
   Resultado r;
-  nlohmann::json t = {{"id", q->getColumn(0).getString()},
-                      {"farmId", q->getColumn(1).getString()},
-                      {"nome", q->getColumn(2).getString()}};
-  seHouver(t, "areaHa", q->getColumn(3));
-  // Outline and plan are absent until written.
-  if (!q->getColumn(4).isNull()) t["geojson"] = r.documento(q->getColumn(4).getString());
-  if (!q->getColumn(5).isNull()) t["planoAmostragem"] = r.documento(q->getColumn(5).getString());
-  t["coletas"] = q->getColumn(6).isNull() ? nlohmann::json::array() : r.documento(q->getColumn(6).getString());
-  t["createdAt"] = q->getColumn(7).getString();
-  t["nZonas"] = q->getColumn(10).getInt64();
-  t["farm"] = {{"nome", q->getColumn(8).getString()}, {"producer", {{"nome", q->getColumn(9).getString()}}}};
-  r.dados = std::move(t);
+  r.dados = talhaoJson(*q, &r);
   return r;
 }
 
-Resultado criar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado create(Chamada &c) {
   const auto &e = c.entrada;
   std::string fazenda = e.identificador("farmId", kMsgFazenda);
   std::string nome = e.nome("nome", kMsgNome);
@@ -91,8 +68,7 @@ Resultado criar(Chamada &c) {
   return semDados();
 }
 
-Resultado atualizar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado update(Chamada &c) {
   const auto &e = c.entrada;
   std::string id = e.identificador("id", "Informe o talhão.");
   auto fazenda = e.identificadorOpcional("farmId", kMsgFazenda);
@@ -121,19 +97,10 @@ Resultado atualizar(Chamada &c) {
   return semDados();
 }
 
-Resultado remover(Chamada &c) {
+Resultado remove(Chamada &c) {
   return removerRegistro(c, "talhoes", "Informe o talhão.", exigirTalhao);
 }
 
-} // namespace
-
-void registrarFields(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["fields.list"] = {T::CONSULTA, false, listar};
-  t["fields.get"] = {T::CONSULTA, false, obter};
-  t["fields.create"] = {T::ALTERACAO, false, criar};
-  t["fields.update"] = {T::ALTERACAO, false, atualizar};
-  t["fields.remove"] = {T::ALTERACAO, false, remover};
-}
+} // namespace fields
 
 } // namespace lavrinox

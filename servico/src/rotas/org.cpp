@@ -3,7 +3,9 @@
 #include "auth/senhas.hpp"
 #include "auth/sessoes.hpp"
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "auth/usuarios.hpp"
+#include "rotas/linhas.hpp"
+#include "rotas/procedimentos.hpp"
 
 #include <set>
 
@@ -25,7 +27,6 @@ std::optional<Papel> papelDoMembro(Chamada &c, const std::string &userId) {
 
 // The member another member may act on: not oneself, and an OWNER only for an OWNER.
 Papel membroGerenciavel(Chamada &c, const std::string &userId) {
-  c.exigirPapel(Papel::ADMIN);
   if (userId == c.usuario().usuarioId)
     proibido("Você não pode alterar a sua própria participação; use o seu perfil.");
   auto papel = papelDoMembro(c, userId);
@@ -42,6 +43,17 @@ int contarDonos(Chamada &c) {
   return q->getColumn(0).getInt();
 }
 
+void exigirTecnico(Chamada &c, const std::string &userId) {
+  auto papel = papelDoMembro(c, userId);
+  if (!papel) naoEncontrado(kMembroNaoEncontrado);
+  if (*papel != Papel::AGRONOMO)
+    recusarEntrada("O técnico precisa ser um Agrônomo desta organização.");
+}
+
+} // namespace
+
+namespace org {
+
 Resultado getConfig(Chamada &c) {
   Consulta q(c.banco(), "SELECT config_json FROM organizacoes WHERE id = ?");
   q->bind(1, c.org());
@@ -53,7 +65,6 @@ Resultado getConfig(Chamada &c) {
 }
 
 Resultado setConfig(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
   std::string config = c.entrada.documentoObrigatorio("config", "Informe a configuração.");
   Transacao t(c.banco());
   Consulta q(c.banco(), "UPDATE organizacoes SET config_json = ? WHERE id = ?");
@@ -73,7 +84,6 @@ Resultado getBranding(Chamada &c) {
 }
 
 Resultado setBranding(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
   std::optional<std::string> logo;
   if (!c.entrada.tem("logoBase64")) recusarEntrada("Informe o logo, ou null para removê-lo.");
   if (!c.entrada.ehNulo("logoBase64")) {
@@ -91,8 +101,7 @@ Resultado setBranding(Chamada &c) {
   return semDados();
 }
 
-Resultado renomear(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
+Resultado rename(Chamada &c) {
   std::string nome = c.entrada.nome("nome", "Informe o nome da empresa");
   Transacao t(c.banco());
   Consulta q(c.banco(), "UPDATE organizacoes SET nome = ? WHERE id = ?");
@@ -103,52 +112,27 @@ Resultado renomear(Chamada &c) {
   return semDados();
 }
 
-Resultado membros(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
-  Consulta q(c.banco(), R"(
-    SELECT u.id, u.nome, u.email, m.papel, m.tecnico_id,
-           (SELECT COUNT(*) FROM carteiras k WHERE k.org_id = m.org_id AND k.tecnico_id = u.id)
-    FROM membros m JOIN usuarios u ON u.id = m.usuario_id
-    WHERE m.org_id = ? ORDER BY m.rowid)");
+Resultado members(Chamada &c) {
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasMembro +
+                            " FROM membros m JOIN usuarios u ON u.id = m.usuario_id WHERE m.org_id = ? ORDER BY m.rowid");
   q->bind(1, c.org());
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep())
-    lista.push_back({{"userId", q->getColumn(0).getString()},
-                     {"nome", q->getColumn(1).getString()},
-                     {"email", q->getColumn(2).getString()},
-                     {"role", q->getColumn(3).getString()},
-                     {"tecnicoUserId", textoOuNulo(q->getColumn(4))},
-                     {"carteiraProdutores", q->getColumn(5).getInt64()}});
+  while (q->executeStep()) lista.push_back(membroJson(*q));
   return lista;
 }
 
-Resultado criarMembro(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
+Resultado createMember(Chamada &c) {
   const auto &e = c.entrada;
   std::string nome = e.nome("nome", "O nome deve ter entre 2 e 120 caracteres.", 2, 120);
   std::string email = e.email("email", "E-mail inválido");
   std::string senha = e.texto("senha", "A senha deve ter entre 8 e 100 caracteres.", 8, 100);
   std::string papel =
       e.enumeracao("role", {"ADMIN", "AGRONOMO", "OPERADOR", "VISUALIZADOR"}, "Papel inválido.");
-  auto emUso = [&] {
-    Consulta q(c.banco(), "SELECT 1 FROM usuarios WHERE email = ?");
-    q->bind(1, email);
-    return q->executeStep();
-  };
-  if (emUso()) throw ErroRpc(CodigoErro::CONFLICT, "Este e-mail já está cadastrado.");
+  exigirEmailLivre(c.banco(), email); // before the slow hash; checked again when writing
   std::string hash = hashSenha(senha, c.servico.config.custoSenha);
   Transacao t(c.banco());
-  if (emUso()) throw ErroRpc(CodigoErro::CONFLICT, "Este e-mail já está cadastrado.");
-  std::string id = novoId(), agora = agoraIso();
-  {
-    Consulta q(c.banco(), "INSERT INTO usuarios (id, nome, email, senha_hash, criado_em) VALUES (?, ?, ?, ?, ?)");
-    q->bind(1, id);
-    q->bind(2, nome);
-    q->bind(3, email);
-    q->bind(4, hash);
-    q->bind(5, agora);
-    q->exec();
-  }
+  std::string id = criarUsuario(c.banco(), {nome, email, hash});
+  std::string agora = agoraIso();
   {
     Consulta q(c.banco(), "INSERT INTO membros (org_id, usuario_id, papel, criado_em) VALUES (?, ?, ?, ?)");
     q->bind(1, c.org());
@@ -161,7 +145,7 @@ Resultado criarMembro(Chamada &c) {
   return semDados();
 }
 
-Resultado redefinirSenhaMembro(Chamada &c) {
+Resultado resetMemberPassword(Chamada &c) {
   std::string userId = c.entrada.texto("userId", "Informe o membro.", 1);
   std::string senha = c.entrada.texto("novaSenha", "A senha deve ter entre 8 e 100 caracteres.", 8, 100);
   membroGerenciavel(c, userId);
@@ -177,7 +161,7 @@ Resultado redefinirSenhaMembro(Chamada &c) {
   return semDados();
 }
 
-Resultado mudarPapel(Chamada &c) {
+Resultado updateMemberRole(Chamada &c) {
   std::string userId = c.entrada.texto("userId", "Informe o membro.", 1);
   std::string novo = c.entrada.enumeracao("role", kPapeis, "Papel inválido.");
   Transacao t(c.banco());
@@ -197,7 +181,7 @@ Resultado mudarPapel(Chamada &c) {
   return semDados();
 }
 
-Resultado removerMembro(Chamada &c) {
+Resultado removeMember(Chamada &c) {
   std::string userId = c.entrada.texto("userId", "Informe o membro.");
   Transacao t(c.banco());
   Papel atual = membroGerenciavel(c, userId);
@@ -216,15 +200,7 @@ Resultado removerMembro(Chamada &c) {
   return semDados();
 }
 
-void exigirTecnico(Chamada &c, const std::string &userId) {
-  auto papel = papelDoMembro(c, userId);
-  if (!papel) naoEncontrado(kMembroNaoEncontrado);
-  if (*papel != Papel::AGRONOMO)
-    recusarEntrada("O técnico precisa ser um Agrônomo desta organização.");
-}
-
 Resultado carteiraGet(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
   std::string userId = c.entrada.texto("userId", "Informe o técnico.");
   if (!papelDoMembro(c, userId)) naoEncontrado(kMembroNaoEncontrado);
   Consulta q(c.banco(), "SELECT producer_id FROM carteiras WHERE org_id = ? AND tecnico_id = ? ORDER BY rowid");
@@ -236,7 +212,6 @@ Resultado carteiraGet(Chamada &c) {
 }
 
 Resultado carteiraSet(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
   std::string userId = c.entrada.texto("userId", "Informe o técnico.", 1);
   const auto &lista = c.entrada.valor("producerIds");
   const char *msgLista = "A carteira deve ser uma lista de até 5000 produtores.";
@@ -273,7 +248,6 @@ Resultado carteiraSet(Chamada &c) {
 }
 
 Resultado setTecnico(Chamada &c) {
-  c.exigirPapel(Papel::ADMIN);
   std::string userId = c.entrada.texto("userId", "Informe o membro.", 1);
   std::optional<std::string> tecnico;
   if (!c.entrada.ehNulo("tecnicoUserId"))
@@ -294,23 +268,6 @@ Resultado setTecnico(Chamada &c) {
   return semDados();
 }
 
-} // namespace
-
-void registrarOrg(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["org.getConfig"] = {T::CONSULTA, false, getConfig};
-  t["org.setConfig"] = {T::ALTERACAO, false, setConfig};
-  t["org.getBranding"] = {T::CONSULTA, false, getBranding};
-  t["org.setBranding"] = {T::ALTERACAO, false, setBranding};
-  t["org.rename"] = {T::ALTERACAO, false, renomear};
-  t["org.members"] = {T::CONSULTA, false, membros};
-  t["org.createMember"] = {T::ALTERACAO, false, criarMembro};
-  t["org.resetMemberPassword"] = {T::ALTERACAO, false, redefinirSenhaMembro};
-  t["org.updateMemberRole"] = {T::ALTERACAO, false, mudarPapel};
-  t["org.removeMember"] = {T::ALTERACAO, false, removerMembro};
-  t["org.carteiraGet"] = {T::CONSULTA, false, carteiraGet};
-  t["org.carteiraSet"] = {T::ALTERACAO, false, carteiraSet};
-  t["org.setTecnico"] = {T::ALTERACAO, false, setTecnico};
-}
+} // namespace org
 
 } // namespace lavrinox

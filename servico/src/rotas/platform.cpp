@@ -2,7 +2,8 @@
 #include "auth/senhas.hpp"
 #include "auth/sessoes.hpp"
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "rotas/linhas.hpp"
+#include "rotas/procedimentos.hpp"
 
 #include <ctime>
 
@@ -17,8 +18,26 @@ int64_t contar(Banco &b, const std::string &sql, int64_t parametro = 0) {
   return q->getColumn(0).getInt64();
 }
 
+std::string padraoLike(const std::string &texto) {
+  std::string s = "%";
+  for (char ch : texto) {
+    if (ch == '%' || ch == '_' || ch == '\\') s += '\\';
+    s += ch;
+  }
+  return s + "%";
+}
+
+void exigirUsuario(Chamada &c, const std::string &id) {
+  Consulta q(c.banco(), "SELECT 1 FROM usuarios WHERE id = ?");
+  q->bind(1, id);
+  if (!q->executeStep()) naoEncontrado("Usuário não encontrado.");
+}
+
+} // namespace
+
+namespace platform {
+
 Resultado metricas(Chamada &c) {
-  c.exigirAdminPlataforma();
   auto &b = c.banco();
   int64_t agora = agoraSegundos();
   std::string ha30 = isoDeSegundos(agora - 30 * 86400);
@@ -38,7 +57,6 @@ Resultado metricas(Chamada &c) {
 
 // The last twelve months, oldest first, with the analyses created in each.
 Resultado graficos(Chamada &c) {
-  c.exigirAdminPlataforma();
   std::time_t t = static_cast<std::time_t>(agoraSegundos());
   std::tm tm{};
   gmtime_r(&t, &tm);
@@ -60,32 +78,16 @@ Resultado graficos(Chamada &c) {
   return nlohmann::json{{"meses", meses}};
 }
 
-std::string padraoLike(const std::string &texto) {
-  std::string s = "%";
-  for (char ch : texto) {
-    if (ch == '%' || ch == '_' || ch == '\\') s += '\\';
-    s += ch;
-  }
-  return s + "%";
-}
-
 Resultado usuarios(Chamada &c) {
-  c.exigirAdminPlataforma();
   auto busca = c.entrada.textoOpcional("busca", "Busca inválida.", 0, 200);
   std::string padrao = padraoLike(busca ? minusculas(aparar(*busca)) : "");
   nlohmann::json lista = nlohmann::json::array();
   {
-    Consulta q(c.banco(), "SELECT id, nome, email, ativo, admin_plataforma, criado_em FROM usuarios "
-                          "WHERE lower(nome) LIKE ?1 ESCAPE '\\' OR email LIKE ?1 ESCAPE '\\' ORDER BY rowid");
+    Consulta q(c.banco(), std::string("SELECT ") + kColunasUsuarioPlataforma +
+                              " FROM usuarios u WHERE lower(u.nome) LIKE ?1 ESCAPE '\\' OR u.email LIKE ?1 ESCAPE '\\' "
+                              "ORDER BY u.rowid");
     q->bind(1, padrao);
-    while (q->executeStep())
-      lista.push_back({{"id", q->getColumn(0).getString()},
-                       {"nome", q->getColumn(1).getString()},
-                       {"email", q->getColumn(2).getString()},
-                       {"ativo", q->getColumn(3).getInt() != 0},
-                       {"isPlatformAdmin", q->getColumn(4).getInt() != 0},
-                       {"criadoEm", q->getColumn(5).getString()},
-                       {"organizacoes", nlohmann::json::array()}});
+    while (q->executeStep()) lista.push_back(usuarioPlataformaJson(*q));
   }
   for (auto &u : lista) {
     Consulta q(c.banco(), "SELECT o.id, o.nome, m.papel FROM membros m JOIN organizacoes o ON o.id = m.org_id "
@@ -99,14 +101,7 @@ Resultado usuarios(Chamada &c) {
   return lista;
 }
 
-void exigirUsuario(Chamada &c, const std::string &id) {
-  Consulta q(c.banco(), "SELECT 1 FROM usuarios WHERE id = ?");
-  q->bind(1, id);
-  if (!q->executeStep()) naoEncontrado("Usuário não encontrado.");
-}
-
-Resultado desativar(Chamada &c) {
-  c.exigirAdminPlataforma();
+Resultado setDisabled(Chamada &c) {
   std::string id = c.entrada.texto("userId", "Informe o usuário.", 1);
   bool desativado = c.entrada.booleano("disabled", "Informe se o usuário fica desativado.");
   if (id == c.usuario().usuarioId) proibido("Você não pode desativar a sua própria conta.");
@@ -121,8 +116,7 @@ Resultado desativar(Chamada &c) {
   return semDados();
 }
 
-Resultado definirAdmin(Chamada &c) {
-  c.exigirAdminPlataforma();
+Resultado setAdmin(Chamada &c) {
   std::string id = c.entrada.texto("userId", "Informe o usuário.", 1);
   bool admin = c.entrada.booleano("isPlatformAdmin", "Informe se o usuário é administrador.");
   if (id == c.usuario().usuarioId && !admin)
@@ -137,8 +131,7 @@ Resultado definirAdmin(Chamada &c) {
   return semDados();
 }
 
-Resultado redefinirSenha(Chamada &c) {
-  c.exigirAdminPlataforma();
+Resultado resetPassword(Chamada &c) {
   std::string id = c.entrada.texto("userId", "Informe o usuário.", 1);
   std::string senha = c.entrada.texto("novaSenha", "A senha deve ter ao menos 8 caracteres", 8);
   exigirUsuario(c, id);
@@ -163,29 +156,13 @@ Resultado redefinirSenha(Chamada &c) {
 }
 
 Resultado organizacoes(Chamada &c) {
-  c.exigirAdminPlataforma();
-  Consulta q(c.banco(), R"(
-    SELECT o.id, o.nome, o.tipo, o.criado_em,
-      (SELECT COUNT(*) FROM membros m WHERE m.org_id = o.id),
-      (SELECT COUNT(*) FROM produtores p WHERE p.org_id = o.id),
-      (SELECT COUNT(*) FROM fazendas f WHERE f.org_id = o.id),
-      (SELECT COUNT(*) FROM analises a WHERE a.org_id = o.id)
-    FROM organizacoes o ORDER BY o.rowid)");
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasOrganizacao + " FROM organizacoes o ORDER BY o.rowid");
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep())
-    lista.push_back({{"id", q->getColumn(0).getString()},
-                     {"nome", q->getColumn(1).getString()},
-                     {"tipo", q->getColumn(2).getString()},
-                     {"criadoEm", q->getColumn(3).getString()},
-                     {"membros", q->getColumn(4).getInt64()},
-                     {"produtores", q->getColumn(5).getInt64()},
-                     {"fazendas", q->getColumn(6).getInt64()},
-                     {"analises", q->getColumn(7).getInt64()}});
+  while (q->executeStep()) lista.push_back(organizacaoJson(*q));
   return lista;
 }
 
-Resultado definirTipo(Chamada &c) {
-  c.exigirAdminPlataforma();
+Resultado setOrgTipo(Chamada &c) {
   std::string org = c.entrada.texto("orgId", "Informe a organização.", 1);
   std::string tipo =
       c.entrada.enumeracao("tipo", {"PRESTADOR", "PRODUTOR", "COOPERATIVA"}, "Tipo de organização inválido");
@@ -198,18 +175,6 @@ Resultado definirTipo(Chamada &c) {
   return semDados();
 }
 
-} // namespace
-
-void registrarPlatform(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["platform.metricas"] = {T::CONSULTA, false, metricas, false};
-  t["platform.graficos"] = {T::CONSULTA, false, graficos, false};
-  t["platform.usuarios"] = {T::CONSULTA, false, usuarios};
-  t["platform.setDisabled"] = {T::ALTERACAO, false, desativar};
-  t["platform.setAdmin"] = {T::ALTERACAO, false, definirAdmin};
-  t["platform.resetPassword"] = {T::ALTERACAO, false, redefinirSenha};
-  t["platform.organizacoes"] = {T::CONSULTA, false, organizacoes};
-  t["platform.setOrgTipo"] = {T::ALTERACAO, false, definirTipo};
-}
+} // namespace platform
 
 } // namespace lavrinox

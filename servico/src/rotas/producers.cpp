@@ -1,6 +1,7 @@
 // Router `producers`: the organisation's rural producers.
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "rotas/linhas.hpp"
+#include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
 namespace lavrinox {
@@ -9,25 +10,21 @@ namespace {
 
 const char *kMsgNome = "Informe o nome do produtor.";
 
-Resultado listar(Chamada &c) {
+} // namespace
+
+namespace producers {
+
+Resultado list(Chamada &c) {
   auto v = c.visibilidade();
-  Consulta q(c.banco(), "SELECT id, nome, documento, contato, criado_em FROM produtores p "
-                        "WHERE p.org_id = :org AND " + filtroProdutor("p.id") +
-                            " ORDER BY p.nome COLLATE NOCASE, p.rowid");
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasProdutor + " FROM produtores p WHERE p.org_id = :org AND " +
+                            filtroProdutor("p.id") + " ORDER BY p.nome COLLATE NOCASE, p.rowid");
   ligarVisibilidade(*q, c.org(), v);
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) {
-    nlohmann::json p = {{"id", q->getColumn(0).getString()}, {"nome", q->getColumn(1).getString()}};
-    seHouver(p, "documento", q->getColumn(2));
-    seHouver(p, "contato", q->getColumn(3));
-    p["createdAt"] = q->getColumn(4).getString();
-    lista.push_back(std::move(p));
-  }
+  while (q->executeStep()) lista.push_back(produtorJson(*q));
   return lista;
 }
 
-Resultado criar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado create(Chamada &c) {
   const auto &e = c.entrada;
   std::string nome = e.nome("nome", kMsgNome);
   auto documento = e.textoOpcional("documento", "Documento inválido.", 0, 40);
@@ -58,8 +55,7 @@ Resultado criar(Chamada &c) {
   return semDados();
 }
 
-Resultado atualizar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado update(Chamada &c) {
   const auto &e = c.entrada;
   std::string id = e.identificador("id", "Informe o produtor.");
   auto nome = e.nomeOpcional("nome", kMsgNome);
@@ -76,18 +72,10 @@ Resultado atualizar(Chamada &c) {
   return semDados();
 }
 
-Resultado remover(Chamada &c) {
+Resultado remove(Chamada &c) {
   return removerRegistro(c, "produtores", "Informe o produtor.", exigirProdutor);
 }
 
-} // namespace
-
-void registrarProducers(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["producers.list"] = {T::CONSULTA, false, listar};
-  t["producers.create"] = {T::ALTERACAO, false, criar};
-  t["producers.update"] = {T::ALTERACAO, false, atualizar};
-  t["producers.remove"] = {T::ALTERACAO, false, remover};
-}
+} // namespace producers
 
 } // namespace lavrinox

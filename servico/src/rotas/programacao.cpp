@@ -1,38 +1,26 @@
 // Router `programacao`: scheduled sample collections of a field.
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "rotas/linhas.hpp"
+#include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
 namespace lavrinox {
 
-namespace {
+namespace programacao {
 
-// Who may schedule and remove collections.
-const Papel kPapelAgendar = Papel::AGRONOMO;
-
-Resultado listar(Chamada &c) {
+Resultado list(Chamada &c) {
   std::string field = c.entrada.identificador("fieldId", "Informe o talhão.");
   exigirTalhao(c, field);
-  Consulta q(c.banco(), "SELECT g.id, g.field_id, g.data_prevista, g.responsavel_id, u.nome, g.obs, g.criado_em "
-                        "FROM programacoes g LEFT JOIN usuarios u ON u.id = g.responsavel_id "
-                        "WHERE g.field_id = ? ORDER BY g.data_prevista, g.rowid");
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasProgramacao +
+                            " FROM programacoes g LEFT JOIN usuarios u ON u.id = g.responsavel_id "
+                            "WHERE g.field_id = ? ORDER BY g.data_prevista, g.rowid");
   q->bind(1, field);
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) {
-    nlohmann::json p = {{"id", q->getColumn(0).getString()},
-                        {"fieldId", q->getColumn(1).getString()},
-                        {"dataPrevista", q->getColumn(2).getString()}};
-    seHouver(p, "responsavelUserId", q->getColumn(3));
-    seHouver(p, "responsavelNome", q->getColumn(4));
-    seHouver(p, "obs", q->getColumn(5));
-    p["createdAt"] = q->getColumn(6).getString();
-    lista.push_back(std::move(p));
-  }
+  while (q->executeStep()) lista.push_back(programacaoJson(*q));
   return lista;
 }
 
 Resultado responsaveis(Chamada &c) {
-  c.exigirPapel(kPapelAgendar);
   Consulta q(c.banco(), "SELECT u.id, u.nome FROM membros m JOIN usuarios u ON u.id = m.usuario_id "
                         "WHERE m.org_id = ? AND u.ativo = 1 ORDER BY u.nome COLLATE NOCASE, m.rowid");
   q->bind(1, c.org());
@@ -42,8 +30,7 @@ Resultado responsaveis(Chamada &c) {
   return lista;
 }
 
-Resultado criar(Chamada &c) {
-  c.exigirPapel(kPapelAgendar);
+Resultado create(Chamada &c) {
   const auto &e = c.entrada;
   std::string field = e.identificador("fieldId", "Informe o talhão.");
   std::string data = e.data("dataPrevista", "Data prevista inválida (use AAAA-MM-DD).");
@@ -73,8 +60,7 @@ Resultado criar(Chamada &c) {
   return semDados();
 }
 
-Resultado remover(Chamada &c) {
-  c.exigirPapel(kPapelAgendar);
+Resultado remove(Chamada &c) {
   std::string id = c.entrada.identificador("id", "Informe a coleta programada.");
   Transacao t(c.banco());
   std::string field;
@@ -93,14 +79,6 @@ Resultado remover(Chamada &c) {
   return semDados();
 }
 
-} // namespace
-
-void registrarProgramacao(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["programacao.list"] = {T::CONSULTA, false, listar};
-  t["programacao.responsaveis"] = {T::CONSULTA, false, responsaveis};
-  t["programacao.create"] = {T::ALTERACAO, false, criar};
-  t["programacao.remove"] = {T::ALTERACAO, false, remover};
-}
+} // namespace programacao
 
 } // namespace lavrinox

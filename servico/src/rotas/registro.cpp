@@ -30,7 +30,6 @@ void exigirTalhao(Chamada &c, const std::string &id) { fazendaDoTalhao(c, id); }
 
 Resultado removerRegistro(Chamada &c, const char *tabela, const char *mensagemId,
                           void (*exigir)(Chamada &, const std::string &)) {
-  c.exigirPapel(Papel::ADMIN);
   std::string id = c.entrada.identificador("id", mensagemId);
   Transacao t(c.banco());
   exigir(c, id);

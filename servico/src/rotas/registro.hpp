@@ -15,7 +15,7 @@ void exigirTalhao(Chamada &c, const std::string &id);
 // The farm of a visible field.
 std::string fazendaDoTalhao(Chamada &c, const std::string &fieldId);
 
-// DELETE of one record by id for ADMIN and above, after `exigir` found it
+// DELETE of one record by id, after `exigir` found it
 // visible to the caller. The table name comes from the code.
 Resultado removerRegistro(Chamada &c, const char *tabela, const char *mensagemId,
                           void (*exigir)(Chamada &, const std::string &));

@@ -1,6 +1,7 @@
 // Router `zones`: a field's saved zone sets, newest first.
 #include "relogio.hpp"
-#include "rotas/contexto.hpp"
+#include "rotas/linhas.hpp"
+#include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
 namespace lavrinox {
@@ -28,50 +29,35 @@ std::string talhaoDoZoneamento(Chamada &c, const std::string &id) {
   return q->getColumn(0).getString();
 }
 
-Resultado listar(Chamada &c) {
+} // namespace
+
+namespace zones {
+
+Resultado list(Chamada &c) {
   std::string field = c.entrada.identificador("fieldId", "Informe o talhão.");
   exigirTalhao(c, field);
-  Consulta q(c.banco(), "SELECT id, field_id, nome, origem, n_zonas, area_ha, criado_em, atualizado_em "
-                        "FROM zoneamentos WHERE field_id = ? ORDER BY rowid DESC");
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasZoneamento +
+                            " FROM zoneamentos z WHERE z.field_id = ? ORDER BY z.rowid DESC");
   q->bind(1, field);
   nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep())
-    lista.push_back({{"id", q->getColumn(0).getString()},
-                     {"fieldId", q->getColumn(1).getString()},
-                     {"nome", q->getColumn(2).getString()},
-                     {"origem", q->getColumn(3).getString()},
-                     {"nZonas", q->getColumn(4).getInt64()},
-                     {"areaHa", q->getColumn(5).getDouble()},
-                     {"createdAt", q->getColumn(6).getString()},
-                     {"updatedAt", q->getColumn(7).getString()}});
+  while (q->executeStep()) lista.push_back(zoneamentoJson(*q));
   return lista;
 }
 
-Resultado obter(Chamada &c) {
+Resultado get(Chamada &c) {
   std::string id = c.entrada.identificador("id", "Informe o zoneamento.");
   talhaoDoZoneamento(c, id);
-  Consulta q(c.banco(), "SELECT z.id, z.field_id, z.nome, z.origem, z.geojson, z.n_zonas, z.area_ha, "
-                        "z.criado_em, z.atualizado_em, t.nome, f.nome "
-                        "FROM zoneamentos z JOIN talhoes t ON t.id = z.field_id "
-                        "JOIN fazendas f ON f.id = t.farm_id WHERE z.id = ?");
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasZoneamento + ", " + kJuncaoZoneamento +
+                            " FROM zoneamentos z JOIN talhoes t ON t.id = z.field_id "
+                            "JOIN fazendas f ON f.id = t.farm_id WHERE z.id = ?");
   q->bind(1, id);
   if (!q->executeStep()) naoEncontrado(kNaoEncontrado);
   Resultado r;
-  r.dados = {{"id", q->getColumn(0).getString()},
-             {"fieldId", q->getColumn(1).getString()},
-             {"nome", q->getColumn(2).getString()},
-             {"origem", q->getColumn(3).getString()},
-             {"geojson", r.documento(q->getColumn(4).getString())},
-             {"nZonas", q->getColumn(5).getInt64()},
-             {"areaHa", q->getColumn(6).getDouble()},
-             {"createdAt", q->getColumn(7).getString()},
-             {"updatedAt", q->getColumn(8).getString()},
-             {"field", {{"nome", q->getColumn(9).getString()}, {"farm", {{"nome", q->getColumn(10).getString()}}}}}};
+  r.dados = zoneamentoJson(*q, &r);
   return r;
 }
 
-Resultado criar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado create(Chamada &c) {
   const auto &e = c.entrada;
   std::string field = e.identificador("fieldId", "Informe o talhão.");
   std::string nome = e.nome("nome", kMsgNome);
@@ -99,8 +85,7 @@ Resultado criar(Chamada &c) {
   return semDados();
 }
 
-Resultado atualizar(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado update(Chamada &c) {
   const auto &e = c.entrada;
   std::string id = e.identificador("id", "Informe o zoneamento.");
   auto nome = e.nomeOpcional("nome", kMsgNome);
@@ -123,19 +108,11 @@ Resultado atualizar(Chamada &c) {
   return semDados();
 }
 
-Resultado remover(Chamada &c) {
-  return removerRegistro(c, "zoneamentos", "Informe o zoneamento.", [](Chamada &ch, const std::string &id) { talhaoDoZoneamento(ch, id); });
+Resultado remove(Chamada &c) {
+  return removerRegistro(c, "zoneamentos", "Informe o zoneamento.",
+                         [](Chamada &ch, const std::string &id) { talhaoDoZoneamento(ch, id); });
 }
 
-} // namespace
-
-void registrarZones(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["zones.list"] = {T::CONSULTA, false, listar};
-  t["zones.get"] = {T::CONSULTA, false, obter};
-  t["zones.create"] = {T::ALTERACAO, false, criar};
-  t["zones.update"] = {T::ALTERACAO, false, atualizar};
-  t["zones.remove"] = {T::ALTERACAO, false, remover};
-}
+} // namespace zones
 
 } // namespace lavrinox

@@ -1,7 +1,7 @@
-// Router `monitoring` and `zones.ndviComposite`: satellite vegetation index.
-// No imagery source is configured in this service: inputs are checked, then
-// the call is refused with a message that says so.
-#include "rotas/contexto.hpp"
+// Satellite vegetation index: `monitoring.serie`, `monitoring.imagem` and
+// `zones.ndviComposite`. No imagery source is configured in this service:
+// inputs are checked, then the call is refused with a message that says so.
+#include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
 namespace lavrinox {
@@ -13,6 +13,10 @@ namespace {
                 "Nenhuma fonte de imagens de satélite está configurada neste serviço; "
                 "o índice de vegetação (NDVI) não está disponível.");
 }
+
+} // namespace
+
+namespace satelite {
 
 Resultado serie(Chamada &c) {
   std::string field = c.entrada.identificador("fieldId", "Informe o talhão.");
@@ -28,8 +32,7 @@ Resultado imagem(Chamada &c) {
   semImagens();
 }
 
-Resultado composicao(Chamada &c) {
-  c.exigirPapel(Papel::AGRONOMO);
+Resultado ndviComposite(Chamada &c) {
   const auto &contorno = c.entrada.valor("contorno");
   const char *msgContorno = "Informe o contorno (Polygon ou MultiPolygon).";
   if (!contorno.is_object() || !contorno.contains("type") ||
@@ -41,13 +44,6 @@ Resultado composicao(Chamada &c) {
   semImagens();
 }
 
-} // namespace
-
-void registrarMonitoring(TabelaProcedimentos &t) {
-  using T = TipoProcedimento;
-  t["monitoring.serie"] = {T::CONSULTA, false, serie};
-  t["monitoring.imagem"] = {T::CONSULTA, false, imagem};
-  t["zones.ndviComposite"] = {T::ALTERACAO, false, composicao};
-}
+} // namespace satelite
 
 } // namespace lavrinox
