@@ -9,7 +9,7 @@ import { areaGeometriaHa } from "../web/geo/area";
 import type { GeometriaZona } from "../web/geo/tipos";
 import { converterComGdal, exigirGdal, gravar, lerBytes, lerComGdal, pastaTemporaria } from "../web/geo/teste/gdal";
 import { ARTEFATOS, iniciarAmbiente, type Ambiente } from "./apoio/ambiente";
-import { pixelsDaCor, rotulosDoMapa, semAnimacoes, toast } from "./apoio/telaZonas";
+import { aguardar, pixelsDaCor, rotulosDoMapa, semAnimacoes, toast } from "./apoio/telaZonas";
 
 const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul Consultoria" };
 const VISUALIZADOR = { nome: "Caio Viana", email: "caio@agrosul.com.br", senha: "so-leitura-1" };
@@ -73,17 +73,17 @@ describe("field page and zones tab", () => {
   test("header with the field and its farm; an unknown tab shows the zones, /historico the history", async () => {
     fieldId = await amb.criarTalhao("Talhão 1");
     await amb.entrarComo(DONO, `/talhoes/${fieldId}/qualquer`);
-    await expect.poll(() => pagina().locator("main h1").innerText()).toContain("Talhão 1");
-    await expect.poll(() => pagina().locator("main").innerText()).toContain("Fazenda Boa Vista");
+    await aguardar(() => pagina().locator("main h1").innerText()).toContain("Talhão 1");
+    await aguardar(() => pagina().locator("main").innerText()).toContain("Fazenda Boa Vista");
     const aba = (nome: string) => pagina().getByRole("tab", { name: nome });
-    await expect.poll(() => aba("Zonas").getAttribute("aria-selected")).toBe("true");
+    await aguardar(() => aba("Zonas").getAttribute("aria-selected")).toBe("true");
     await pagina().getByText("Este talhão ainda não tem zonas").waitFor();
 
     await aba("Histórico").click();
-    await expect.poll(() => pagina().url()).toMatch(new RegExp(`#/talhoes/${fieldId}/historico$`));
+    await aguardar(() => pagina().url()).toMatch(new RegExp(`#/talhoes/${fieldId}/historico$`));
     expect(await aba("Histórico").getAttribute("aria-selected")).toBe("true");
     await aba("Zonas").click();
-    await expect.poll(() => pagina().url()).toMatch(new RegExp(`#/talhoes/${fieldId}$`));
+    await aguardar(() => pagina().url()).toMatch(new RegExp(`#/talhoes/${fieldId}$`));
   });
 
   test("UTM shapefile without .prj: refused with the import's message, nothing written", async () => {
@@ -104,10 +104,10 @@ describe("field page and zones tab", () => {
     await enviar(await shapefileUtm("talhao-utm", true));
     await toast(pagina(), "Zonas enviadas").waitFor();
     const esperada = areaGeometriaHa(UNIAO_ESPERADA);
-    await expect.poll(() => pagina().locator("main").innerText()).toMatch(/2 zonas · [\d,]+ ha/);
+    await aguardar(() => pagina().locator("main").innerText()).toMatch(/2 zonas · [\d,]+ ha/);
     expect(lerNumeroPtBr(/2 zonas · ([\d,]+) ha/.exec(await pagina().locator("main").innerText())![1])).toBeCloseTo(esperada, 1);
-    await expect.poll(() => rotulosDoMapa(pagina())).toEqual(["1", "2"]);
-    await expect.poll(() => pixelsDaCor(pagina(), VERDE_ZONA)).toBeGreaterThan(5000);
+    await aguardar(() => rotulosDoMapa(pagina())).toEqual(["1", "2"]);
+    await aguardar(() => pixelsDaCor(pagina(), VERDE_ZONA)).toBeGreaterThan(5000);
 
     const [conjunto] = await conjuntos(fieldId);
     const detalhe = await amb.dono.zones.get.query({ id: conjunto.id });
@@ -164,18 +164,18 @@ describe("field page and zones tab", () => {
     await enviar(await kmz("zonas", comLinha));
     await toast(pagina(), "Zonas enviadas").waitFor();
     await toast(pagina(), /Feição 3 ignorada/).waitFor();
-    await expect.poll(() => rotulosDoMapa(pagina())).toEqual(["1", "2"]);
+    await aguardar(() => rotulosDoMapa(pagina())).toEqual(["1", "2"]);
     expect((await conjuntos(fieldId))[0].nZonas).toBe(2);
   });
 
   test("buttons lead to the editor", async () => {
     const [conjunto] = await conjuntos(fieldId);
     await pagina().getByRole("button", { name: "Editar no mapa" }).click();
-    await expect.poll(() => pagina().url()).toMatch(new RegExp(`#/zonas/${conjunto.id}/editar$`));
+    await aguardar(() => pagina().url()).toMatch(new RegExp(`#/zonas/${conjunto.id}/editar$`));
     const vazio = await amb.criarTalhao("Talhão vazio");
     await amb.abrir(`/talhoes/${vazio}`);
     await pagina().getByRole("button", { name: "Desenhar / gerar no mapa" }).click();
-    await expect.poll(() => pagina().url()).toMatch(new RegExp(`#/zonas/novo\\?field=${vazio}$`));
+    await aguardar(() => pagina().url()).toMatch(new RegExp(`#/zonas/novo\\?field=${vazio}$`));
   });
 
   test("role gates: a viewer sees only the export; an agronomist edits but cannot delete", async () => {
@@ -201,16 +201,16 @@ describe("zone-set page", () => {
     await amb.dono.zones.create.mutate({ fieldId, nome: "Zonas safra 26", origem: "GRADE", geojson: DUAS_ZONAS, nZonas: 2, areaHa: 32.8 });
     const [conjunto] = await conjuntos(fieldId);
     await amb.entrarComo(DONO, `/zonas/${conjunto.id}`);
-    await expect.poll(() => pagina().locator("main h1").innerText()).toBe("Zonas safra 26");
+    await aguardar(() => pagina().locator("main h1").innerText()).toBe("Zonas safra 26");
     expect(await pagina().locator("main").innerText()).toMatch(/Talhão 9 · Fazenda Santa Rita · 2 zonas · 32,8 ha\s+GRADE/);
-    await expect.poll(() => rotulosDoMapa(pagina())).toEqual(["1", "2"]);
+    await aguardar(() => rotulosDoMapa(pagina())).toEqual(["1", "2"]);
     await pagina().getByRole("button", { name: "Voltar" }).click();
-    await expect.poll(() => pagina().url()).toMatch(new RegExp(`#/talhoes/${fieldId}/zonas$`));
+    await aguardar(() => pagina().url()).toMatch(new RegExp(`#/talhoes/${fieldId}/zonas$`));
   });
 
   test("an unknown id keeps the title and shows the service's message instead of the map", async () => {
     await amb.abrir("/zonas/nao-existe");
-    await expect.poll(() => pagina().locator("main .text-destructive").innerText()).not.toBe("");
+    await aguardar(() => pagina().locator("main .text-destructive").innerText()).not.toBe("");
     expect(await pagina().locator("main h1").innerText()).toBe("Zoneamento");
     expect(await pagina().locator(".leaflet-container").count()).toBe(0);
   });

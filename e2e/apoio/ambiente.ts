@@ -40,6 +40,26 @@ export interface Ambiente {
   fechar(): Promise<void>;
 }
 
+/**
+ * Runs in the page before its scripts: Leaflet announces itself as `window.L`; every map it makes
+ * is then kept in `window.mapasLeaflet`, so a test can read what a map holds.
+ */
+function observarMapas() {
+  const w = window as unknown as { L?: unknown; mapasLeaflet: unknown[] };
+  w.mapasLeaflet = [];
+  let real: unknown;
+  Object.defineProperty(window, "L", {
+    configurable: true,
+    get: () => real,
+    set(valor: { Map?: { addInitHook(f: () => void): void } } | undefined) {
+      real = valor;
+      valor?.Map?.addInitHook(function (this: unknown) {
+        w.mapasLeaflet.push(this);
+      });
+    },
+  });
+}
+
 // The service answers a creation with no data: the new record is found by its name.
 function idPeloNome(lista: { id: string; nome: string }[], nome: string): string {
   const achados = lista.filter((r) => r.nome === nome);
@@ -57,6 +77,7 @@ export async function iniciarAmbiente(dono: Usuario & { org: string }): Promise<
   await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
     rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
   );
+  await navegador.contexto.addInitScript(observarMapas);
   const pagina = await navegador.contexto.newPage();
   const chamadas: string[] = [];
   const errosPagina: string[] = [];

@@ -22,7 +22,7 @@ export class CamadaRotulos extends L.Layer {
   private blocos: HTMLDivElement[] = [];
 
   constructor(
-    private readonly rotulos: readonly Rotulo[],
+    readonly rotulos: readonly Rotulo[],
     private readonly estilo: string,
   ) {
     super();

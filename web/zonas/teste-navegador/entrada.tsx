@@ -88,4 +88,9 @@ window.referencia = async (zonas, tipo) => {
   window.mapa = anterior;
   return tempo;
 };
-document.body.dataset.pronto = "sim";
+// The map module loads on first use; one warm-up render loads it before the tests start.
+raiz.render(<MapaZonas />);
+(async () => {
+  while (!window.mapa) await quadros();
+  document.body.dataset.pronto = "sim";
+})();
