@@ -3,7 +3,7 @@
 // survives a restart of the host.
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { spawn } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdtemp, readFile, readdir, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { iniciarServico, type Servico } from "./apoio/servico";
@@ -87,3 +87,35 @@ test("a user signs in inside the host window and the session survives a restart 
     return [Boolean(botaoSair()), document.body.innerText.includes(${JSON.stringify(USUARIO.nome)})];`);
   expect(segunda).toEqual([true, true]);
 }, 120000);
+
+test("Blobs, FileReader, blob: addresses, a module worker from a Blob and a download work in the host window", async () => {
+  const resultado = await rodarSonda(`
+    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3]);
+    const blob = new Blob([png], { type: "image/png" });
+    const lido = await new Promise((ok, falha) => {
+      const leitor = new FileReader();
+      leitor.onload = () => ok(leitor.result);
+      leitor.onerror = () => falha(leitor.error);
+      leitor.readAsDataURL(blob);
+    });
+    const url = URL.createObjectURL(new Blob(["pelo endereço"]));
+    const buscado = await (await fetch(url)).text();
+    const trabalhador = URL.createObjectURL(new Blob(["postMessage(await Promise.resolve('módulo'))"], { type: "text/javascript" }));
+    const doTrabalhador = await new Promise((ok, falha) => {
+      const w = new Worker(trabalhador, { type: "module" });
+      w.onmessage = (e) => ok(e.data);
+      w.onerror = () => falha(new Error("o trabalhador falhou"));
+    });
+    const kmz = URL.createObjectURL(new Blob([new Uint8Array([0x50, 0x4b, 3, 4])], { type: "application/vnd.google-earth.kmz" }));
+    const link = Object.assign(document.createElement("a"), { href: kmz, download: "talhao_3_mapas.kmz" });
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    URL.revokeObjectURL(kmz);
+    await new Promise((r) => setTimeout(r, 1500));
+    return [await new Blob(["abc"]).text(), [...new Uint8Array(await blob.arrayBuffer())].slice(0, 4), lido, buscado, doTrabalhador];`);
+  expect(resultado).toEqual(["abc", [0x89, 0x50, 0x4e, 0x47], "data:image/png;base64,iVBORw0KGgoBAgM=", "pelo endereço", "módulo"]);
+  const pasta = join(perfil, "Downloads");
+  expect(await readdir(pasta)).toEqual(["talhao_3_mapas.kmz"]);
+  expect([...(await readFile(join(pasta, "talhao_3_mapas.kmz")))]).toEqual([0x50, 0x4b, 3, 4]);
+}, 60000);

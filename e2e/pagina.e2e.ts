@@ -67,6 +67,8 @@ test("index.html: language, icons, theme colour, module script and stylesheet in
 test("the brand images are served with their real formats and sizes", async () => {
   const pagina = await navegador.contexto.newPage();
   await pagina.goto(servidor.origem + "/");
+  // React draws the sign-in screen after the load event.
+  await pagina.waitForSelector("img[alt=Lavrinox]");
   const medidas = await pagina.evaluate(async () => {
     const medir = (src: string) =>
       new Promise<[number, number]>((ok, falha) => {

@@ -40,9 +40,14 @@ geometria=$(xdotool getwindowgeometry "$ids" | sed -n 's/^ *Geometry: //p')
 xprop -id "$ids" WM_NORMAL_HINTS | grep -q "minimum size: 960 by 640" || falhar "sem tamanho mínimo 960x640"
 xprop -id "$ids" WM_WINDOW_ROLE | grep -q '"main"' || falhar "a janela não se chama main"
 xprop -id "$ids" _NET_WM_ICON | grep -q "32 x 32" || falhar "sem o ícone 32x32"
-sleep 2
-import -window "$ids" "$artefatos/janela-host.png"
-cores=$(convert "$artefatos/janela-host.png" -format %k info:)
+# The page is drawn once its script has run; a loaded machine takes a while.
+cores=0
+for _ in $(seq 1 100); do
+  import -window "$ids" "$artefatos/janela-host.png"
+  cores=$(convert "$artefatos/janela-host.png" -format %k info:)
+  [[ $cores -gt 2 ]] && break
+  sleep 0.3
+done
 [[ $cores -gt 2 ]] || falhar "a janela parece vazia ($cores cores)"
 kill "$pid"
 wait "$pid" 2>/dev/null || true

@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { Anel, Zona } from "../geo/tipos";
-import { casamentoDeMapa, casarPorCampo, casarPorPontosGps, chaveDaZona, combinarCasamentos, normalizarChave } from "./casamento";
+import {
+  avisoPontosSemCoordenadas,
+  casamentoDeMapa,
+  casarPorCampo,
+  casarPorPontosGps,
+  chaveDaZona,
+  combinarCasamentos,
+  normalizarChave,
+} from "./casamento";
 
 const quadrado = (x: number, y: number, l: number): Anel => [[x, y], [x + l, y], [x + l, y + l], [x, y + l], [x, y]];
 const zona = (id: string, propriedades: Zona["propriedades"] = {}, x = 0): Zona => ({
@@ -119,6 +127,20 @@ describe("casarPorPontosGps", () => {
     expect(r.pontosAmbiguos).toBe(1);
     expect(r.chavesAmbiguas).toEqual([{ chave: "A1", candidatos: ["A1", "a1"] }]);
     expect([r.pontosSemAmostra, r.pontosEmConflito]).toEqual([0, 0]);
+  });
+
+  it("pontos sem coordenadas utilizáveis são pulados e contados, os outros casam", () => {
+    const semCoordenadas = [null, undefined, [], [1], [Infinity, 0.5], [NaN, 0.5], ["0.5", "0.5"]].map((coord) => ({
+      coord: coord as number[],
+      propriedades: { ID: "A" },
+    }));
+    const r = casarPorPontosGps(zonas, [...semCoordenadas, ponto(0.5, "A")], ["A"], "ID");
+    expect(r.pontosSemCoordenadas).toBe(7);
+    expect({ ...r.mapa }).toEqual({ z1: "A" });
+    expect([r.pontosForaDeZona, r.pontosSemAmostra]).toEqual([0, 0]);
+    expect(avisoPontosSemCoordenadas(r.pontosSemCoordenadas)).toBe("7 pontos sem coordenadas utilizáveis foram ignorados.");
+    expect(avisoPontosSemCoordenadas(1)).toBe("1 ponto sem coordenadas utilizáveis foi ignorado.");
+    expect(avisoPontosSemCoordenadas(0)).toBeNull();
   });
 
   it("id de zona __proto__ não mexe no protótipo do mapa", () => {

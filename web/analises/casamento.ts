@@ -1,4 +1,4 @@
-import { pontoNaZona } from "../geo/ponto";
+import { coordenadaUtilizavel, pontoNaZona } from "../geo/ponto";
 import type { Posicao, Zona } from "../geo/tipos";
 
 /** Pairing of the zones of an analysis with the samples of its report. */
@@ -18,6 +18,16 @@ export interface PareamentoGps {
   pontosAmbiguos: number;
   /** Keys shared by two or more samples, with those samples in list order. */
   chavesAmbiguas: { chave: string; candidatos: string[] }[];
+  /** Points without two finite coordinates; skipped before any other test. */
+  pontosSemCoordenadas: number;
+}
+
+/** The pt-BR warning for points skipped for lack of coordinates, or null when there are none. */
+export function avisoPontosSemCoordenadas(n: number): string | null {
+  if (n <= 0) return null;
+  return n === 1
+    ? "1 ponto sem coordenadas utilizáveis foi ignorado."
+    : `${n} pontos sem coordenadas utilizáveis foram ignorados.`;
 }
 
 export interface PontoColeta {
@@ -94,8 +104,13 @@ export function casarPorPontosGps(zonas: Zona[], pontos: PontoColeta[], amostras
     pontosEmConflito: 0,
     pontosAmbiguos: 0,
     chavesAmbiguas: [...indice].filter(([, ids]) => ids.length > 1).map(([chave, ids]) => ({ chave, candidatos: ids })),
+    pontosSemCoordenadas: 0,
   };
   for (const ponto of pontos) {
+    if (!coordenadaUtilizavel(ponto?.coord)) {
+      resultado.pontosSemCoordenadas++;
+      continue;
+    }
     const zona = zonas.find((z) => pontoNaZona(ponto.coord, z.geometry));
     if (!zona) {
       resultado.pontosForaDeZona++;

@@ -139,7 +139,7 @@ export interface ResponsavelServico {
 }
 
 export interface SerieNdviServico {
-  pontos: { data: string; ndvi: number }[];
+  pontos: { data: string; ndviMedio: number }[];
   preenchendo: boolean;
 }
 

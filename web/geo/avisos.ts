@@ -25,3 +25,8 @@ export const avisoPontoInvalido = (id: string): Aviso => ({
   tipo: "ponto_invalido",
   mensagem: `Ponto "${id}" deixado de fora do arquivo: coordenadas inválidas.`,
 });
+
+export const avisoCoordenadasInvalidas = (n: number): Aviso => ({
+  tipo: "coordenadas_invalidas",
+  mensagem: `Feição ${n} ignorada: coordenadas ausentes ou inválidas (não numéricas ou infinitas).`,
+});

@@ -21,6 +21,7 @@ function adicionarConjunto(zip: JSZip, prefixo: string, base: string, c: Conjunt
   zip.file(`${prefixo}${base}.shx`, c.shx);
   zip.file(`${prefixo}${base}.dbf`, c.dbf);
   zip.file(`${prefixo}${base}.prj`, c.prj);
+  zip.file(`${prefixo}${base}.cpg`, c.cpg);
 }
 
 /** One polygon shapefile set per dose layer, each in its own folder. */

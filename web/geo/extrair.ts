@@ -1,4 +1,4 @@
-import { avisoGeometriaIgnorada, avisoSemFeicoes } from "./avisos";
+import { avisoCoordenadasInvalidas, avisoGeometriaIgnorada, avisoSemFeicoes } from "./avisos";
 import type { Anel, Aviso, FeatureCollection, GeometriaGeoJson, GeometriaZona, Propriedades, Zona } from "./tipos";
 
 const CANDIDATOS_NOME = ["nome", "name", "NOME", "NAME", "Name"];
@@ -14,7 +14,7 @@ function primeiroNaoVazio(props: Record<string, unknown>, chaves: string[]): str
   return undefined;
 }
 
-const ehPosicao = (p: unknown) => Array.isArray(p) && typeof p[0] === "number" && typeof p[1] === "number";
+const ehPosicao = (p: unknown) => Array.isArray(p) && Number.isFinite(p[0]) && Number.isFinite(p[1]);
 const ehAneis = (aneis: unknown) =>
   Array.isArray(aneis) && aneis.every((anel) => Array.isArray(anel) && anel.every(ehPosicao));
 
@@ -28,6 +28,22 @@ function fecharLinha(linha: unknown): Anel | null {
     if (a[0] !== b[0] || a[1] !== b[1]) anel.push(a);
   }
   return anel.length >= 4 ? anel : null;
+}
+
+const TIPOS_DE_AREA = new Set(["Polygon", "MultiPolygon", "LineString", "MultiLineString"]);
+
+/** Whether every leaf of a nested coordinate array is a position of two finite numbers. */
+function coordenadasUtilizaveis(raiz: unknown): boolean {
+  if (!Array.isArray(raiz)) return false;
+  const pilha: unknown[] = [raiz];
+  while (pilha.length > 0) {
+    const valor = pilha.pop();
+    if (!Array.isArray(valor)) return false;
+    if (valor.length > 0 && !Array.isArray(valor[0])) {
+      if (!ehPosicao(valor)) return false;
+    } else for (const filho of valor) pilha.push(filho);
+  }
+  return true;
 }
 
 function geometriaDeArea(g: GeometriaGeoJson | null): GeometriaZona | null {
@@ -69,7 +85,12 @@ export function extrairZonas(colecao: FeatureCollection): { zonas: Zona[]; aviso
   if (colecao.features.length === 0) avisos.push(avisoSemFeicoes());
   colecao.features.forEach((feicao, i) => {
     const n = i + 1;
-    const geometria = geometriaDeArea(feicao.geometry);
+    const g = feicao.geometry;
+    if (g && TIPOS_DE_AREA.has(g.type) && !coordenadasUtilizaveis(g.coordinates)) {
+      avisos.push(avisoCoordenadasInvalidas(n));
+      return;
+    }
+    const geometria = geometriaDeArea(g);
     if (!geometria) {
       const tipo = feicao.geometry?.type;
       avisos.push(avisoGeometriaIgnorada(n, typeof tipo === "string" && tipo !== "" ? tipo : "nula"));

@@ -35,6 +35,13 @@ describe("lerNumero", () => {
     [Infinity, null],
     [NaN, null],
     [42, 42],
+    ["\u22123", -3],
+    ["\u22121,5", -1.5],
+    ["0x10", null],
+    ["0b11", null],
+    ["0o7", null],
+    ["5\u20136", null],
+    [".5", 0.5],
   ])("%j -> %j", (entrada, esperado) => {
     expect(lerNumero(entrada)).toBe(esperado);
   });
@@ -168,6 +175,7 @@ describe("pontoRotuloZona", () => {
     const g: Poligono = { type: "Polygon", coordinates: [anel] };
     const p = pontoRotuloZona(g);
     expect(p).toHaveLength(2);
+    expect(p.every(Number.isFinite)).toBe(true);
     if (dentro) expect(pontoNaZona(p, g)).toBe(true);
   }, 10000);
 });

@@ -2,6 +2,7 @@ import { JSDOM } from "jsdom";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { extrairZonas } from "./extrair";
 import { importarZonasGeoJson, importarZonasKml, importarZonasShapefile } from "./importar";
+import { AVISO_PRJ_DESCONHECIDO } from "./prj";
 import { converterComGdal, exigirGdal, lerBytes, pastaTemporaria } from "./teste/gdal";
 import type { FeatureCollection, FeatureGeoJson, Posicao } from "./tipos";
 import { verificarWgs84 } from "./wgs84";
@@ -69,9 +70,24 @@ describe("extrairZonas", () => {
     expect(r.avisos.map((a) => a.mensagem)).toEqual([
       'Feição 1 ignorada: geometria do tipo "Point" não é uma área (zona).',
       'Feição 2 ignorada: geometria do tipo "nula" não é uma área (zona).',
-      'Feição 3 ignorada: geometria do tipo "Polygon" não é uma área (zona).',
+      "Feição 3 ignorada: coordenadas ausentes ou inválidas (não numéricas ou infinitas).",
     ]);
     expect(r.zonas.map((z) => z.id)).toEqual(["zona-4"]);
+  });
+
+  it.each<[string, unknown]>([
+    ["Polygon com coordenadas nulas", { type: "Polygon", coordinates: null }],
+    ["Polygon sem coordenadas", { type: "Polygon" }],
+    ["Polygon com 1e400 (infinito)", { type: "Polygon", coordinates: [[[-47, -23], [1e400, -23], [-46.9, -22.9], [-47, -23]]] }],
+    ["MultiPolygon com NaN", { type: "MultiPolygon", coordinates: [[quadrado(-47, -23, 0.01)], [[[NaN, 0], [1, 0], [1, 1], [NaN, 0]]]] }],
+    ["Polygon com coordenada em texto", { type: "Polygon", coordinates: [[[-47, -23], ["-46.9", -23], [-46.9, -22.9], [-47, -23]]] }],
+    ["LineString com posição nula", { type: "LineString", coordinates: [[-47, -23], null, [-46.9, -22.9]] }],
+  ])("%s: feição recusada com aviso próprio, nunca vira zona", (_n, geometria) => {
+    const r = extrairZonas(colecao(feicao(poligono()), feicao(geometria as FeatureGeoJson["geometry"])));
+    expect(r.zonas.map((z) => z.id)).toEqual(["zona-1"]);
+    expect(r.avisos).toEqual([
+      { tipo: "coordenadas_invalidas", mensagem: "Feição 2 ignorada: coordenadas ausentes ou inválidas (não numéricas ou infinitas)." },
+    ]);
   });
 
   it("atributos: objetos viram texto, números e booleanos ficam", () => {
@@ -157,6 +173,38 @@ describe("importarZonasKml", () => {
     ]);
   });
 
+  const ERRO_DTD =
+    "O arquivo KML traz uma declaração DOCTYPE ou de entidades, que arquivos KML não usam; por segurança ele não foi lido.";
+  const risos = (niveis: number) =>
+    '<?xml version="1.0"?><!DOCTYPE kml [<!ENTITY a0 "ha">' +
+    Array.from({ length: niveis }, (_, i) => `<!ENTITY a${i + 1} "${`&a${i};`.repeat(10)}">`).join("") +
+    `]><kml><Document><Placemark><name>&a${niveis};</name></Placemark></Document></kml>`;
+  const quadratica = `<?xml version="1.0"?><!DOCTYPE kml [<!ENTITY x "${"x".repeat(50000)}">]><kml><Document><Placemark><name>${"&x;".repeat(20000)}</name></Placemark></Document></kml>`;
+
+  it.each([
+    ["bilhão de risos (8 níveis)", risos(8)],
+    ["expansão quadrática", quadratica],
+    ["entidade externa", '<?xml version="1.0"?><!DOCTYPE kml [<!ENTITY e SYSTEM "file:///etc/passwd">]><kml><Document><name>&e;</name></Document></kml>'],
+    ["DOCTYPE sem entidades, depois de um comentário e com BOM", '\ufeff<?xml version="1.0"?><!-- c --><!DOCTYPE kml><kml/>'],
+    ["doctype em minúsculas", "<!doctype kml><kml/>"],
+  ])("%s: recusado antes de ler, em pouco tempo", (_n, texto) => {
+    const inicio = performance.now();
+    let lido = false;
+    const espiao = { parseFromString: (t: string, tipo: "text/xml") => ((lido = true), leitorXml.parseFromString(t, tipo)) };
+    expect(() => importarZonasKml(texto, espiao)).toThrowError(new Error(ERRO_DTD));
+    expect(lido).toBe(false);
+    expect(performance.now() - inicio).toBeLessThan(200);
+  });
+
+  it("DOCTYPE dentro de uma descrição em CDATA não recusa o arquivo", () => {
+    const texto =
+      '<?xml version="1.0"?><kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark><name>A</name>' +
+      "<description><![CDATA[<!DOCTYPE html><p>x</p>]]></description>" +
+      "<Polygon><outerBoundaryIs><LinearRing><coordinates>-47,-23 -46.9,-23 -46.9,-22.9 -47,-23</coordinates></LinearRing></outerBoundaryIs></Polygon>" +
+      "</Placemark></Document></kml>";
+    expect(importarZonasKml(texto, leitorXml).zonas.map((z) => z.nome)).toEqual(["A"]);
+  });
+
   it.each([
     ["texto que não é XML", "isto não é xml <<<"],
     ["XML quebrado", "<kml><Document><Placemark></kml>"],
@@ -215,10 +263,10 @@ describe("importação de arquivos feitos pelo GDAL", () => {
     expect((r.zonas[0].geometry.coordinates[0] as Posicao[])[0][0]).toBeGreaterThan(1000);
   });
 
-  it(".prj incompreensível mantém as coordenadas como estão, sem erro", () => {
+  it(".prj incompreensível mantém as coordenadas como estão e avisa que a posição pode estar errada", () => {
     const base = converterComGdal(pasta.dir, origem, "wgs-prj.shp", ["-f", "ESRI Shapefile"]).slice(0, -4);
     const r = importarZonasShapefile({ ...shapefile(base, false), prj: "isto não é uma projeção" });
-    expect(r.avisos).toEqual([]);
+    expect(r.avisos).toEqual([AVISO_PRJ_DESCONHECIDO]);
     conferirZonas(r.zonas, 9);
   });
 

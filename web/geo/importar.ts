@@ -1,38 +1,29 @@
 import { kml } from "@tmcw/togeojson";
-import { parseShp } from "shpjs";
 import { lerDbf } from "./dbf";
 import { extrairZonas } from "./extrair";
-import type { FeatureCollection, FeatureGeoJson, GeometriaGeoJson, Geometria } from "./tipos";
+import { conversorPrj, type ConversorPrj } from "./prj";
+import { lerShp } from "./shp";
+import type { Aviso, FeatureCollection, FeatureGeoJson, GeometriaGeoJson, Geometria, Posicao } from "./tipos";
 import { verificarWgs84 } from "./wgs84";
 
 const ERRO_XML = "O arquivo KML não é um XML válido.";
-const ERRO_SHP = "O arquivo .shp está danificado ou não é um shapefile.";
-const TIPOS_SHP = new Set([0, 1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28]);
+export const ERRO_KML_DTD =
+  "O arquivo KML traz uma declaração DOCTYPE ou de entidades, que arquivos KML não usam; por segurança ele não foi lido.";
 
-function concluir(colecao: FeatureCollection): Geometria {
+function concluir(colecao: FeatureCollection, antes: Aviso[] = []): Geometria {
   const extraido = extrairZonas(colecao);
   return {
     zonas: extraido.zonas,
     featureCollection: colecao,
-    avisos: [...verificarWgs84(colecao), ...extraido.avisos],
+    avisos: [...antes, ...verificarWgs84(colecao), ...extraido.avisos],
   };
 }
 
-/** Walks the record headers so that a damaged file fails here instead of inside the reader. */
-function conferirShp(bytes: Uint8Array): void {
-  if (bytes.length < 100) throw new Error(ERRO_SHP);
-  const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  if (v.getInt32(0) !== 9994) throw new Error(ERRO_SHP);
-  const tipo = v.getInt32(32, true);
-  if (!TIPOS_SHP.has(tipo))
-    throw new Error(`O arquivo .shp tem um tipo de geometria não suportado (código ${tipo}).`);
-  let pos = 100;
-  while (pos + 8 <= bytes.length) {
-    const tamanho = v.getInt32(pos + 4) * 2;
-    if (tamanho < 0 || pos + 8 + tamanho > bytes.length) throw new Error(ERRO_SHP);
-    pos += 8 + tamanho;
-  }
-  if (pos !== bytes.length) throw new Error(ERRO_SHP);
+/** The geometry with every position converted. */
+function reprojetar(g: GeometriaGeoJson, converter: ConversorPrj): GeometriaGeoJson {
+  const percorrer = (c: unknown): unknown =>
+    Array.isArray(c) && typeof c[0] === "number" ? converter(c as Posicao) : Array.isArray(c) ? c.map(percorrer) : c;
+  return { ...g, coordinates: percorrer(g.coordinates) };
 }
 
 export interface ArquivosShapefile {
@@ -41,17 +32,16 @@ export interface ArquivosShapefile {
   prj?: string;
 }
 
-/** Zones of a shapefile set; a .prj reprojects the coordinates to WGS84. */
+/** Zones of a shapefile set; a .prj reprojects the coordinates to WGS84, with a warning when the result may be off. */
 export function importarZonasShapefile(arquivos: ArquivosShapefile): Geometria {
   if (!arquivos.dbf)
     throw new Error("Shapefile incompleto: selecione também o arquivo .dbf (e o .prj, se houver) junto com o .shp.");
-  conferirShp(arquivos.shp);
-  let geometrias: (GeometriaGeoJson | null)[];
-  try {
-    const vista = new DataView(arquivos.shp.buffer, arquivos.shp.byteOffset, arquivos.shp.byteLength);
-    geometrias = parseShp(vista, arquivos.prj) as (GeometriaGeoJson | null)[];
-  } catch {
-    throw new Error(ERRO_SHP);
+  let geometrias = lerShp(arquivos.shp);
+  const avisos: Aviso[] = [];
+  if (arquivos.prj !== undefined) {
+    const { converter, aviso } = conversorPrj(arquivos.prj);
+    if (aviso) avisos.push(aviso);
+    if (converter) geometrias = geometrias.map((g) => g && reprojetar(g, converter));
   }
   const registros = lerDbf(arquivos.dbf);
   const features: FeatureGeoJson[] = geometrias.map((geometry, i) => ({
@@ -59,7 +49,7 @@ export function importarZonasShapefile(arquivos: ArquivosShapefile): Geometria {
     geometry: geometry ?? null,
     properties: registros[i] ?? {},
   }));
-  return concluir({ type: "FeatureCollection", features });
+  return concluir({ type: "FeatureCollection", features }, avisos);
 }
 
 export interface LeitorXml {
@@ -78,8 +68,29 @@ function juntarPoligonos(g: GeometriaGeoJson | null): GeometriaGeoJson | null {
   return { type: "MultiPolygon", coordinates: partes };
 }
 
-/** Zones of a KML document. */
+/**
+ * Whether a declaration ("<!DOCTYPE", "<!ENTITY", ...) comes before the root element. Only the
+ * prolog is read: the XML declaration, processing instructions, comments and blanks.
+ */
+function temDeclaracaoDtd(texto: string): boolean {
+  let i = texto.charCodeAt(0) === 0xfeff ? 1 : 0;
+  for (;;) {
+    while (i < texto.length && /\s/.test(texto[i])) i++;
+    if (texto.startsWith("<?", i)) {
+      const fim = texto.indexOf("?>", i + 2);
+      if (fim < 0) return false;
+      i = fim + 2;
+    } else if (texto.startsWith("<!--", i)) {
+      const fim = texto.indexOf("-->", i + 4);
+      if (fim < 0) return false;
+      i = fim + 3;
+    } else return texto.startsWith("<!", i);
+  }
+}
+
+/** Zones of a KML document; a document type declaration is refused before parsing. */
 export function importarZonasKml(texto: string, leitor: LeitorXml): Geometria {
+  if (temDeclaracaoDtd(texto)) throw new Error(ERRO_KML_DTD);
   let doc: Document;
   try {
     doc = leitor.parseFromString(texto, "text/xml");

@@ -1,6 +1,7 @@
 import type { Anel, FeatureCollection, GeometriaGeoJson, Posicao } from "./tipos";
 
-function dentroDoAnel(x: number, y: number, anel: Anel): boolean {
+/** Even-odd test of a point against one ring. */
+export function dentroDoAnel(x: number, y: number, anel: Anel): boolean {
   let dentro = false;
   if (!Array.isArray(anel)) return false;
   for (let i = 0, j = anel.length - 1; i < anel.length; j = i++) {
@@ -21,9 +22,14 @@ function dentroDoPoligono(x: number, y: number, aneis: Anel[]): boolean {
   return dentro;
 }
 
-/** Even-odd test of a [lon, lat] position against a Polygon or MultiPolygon. */
+/** A position that can be placed: an array whose first two elements are finite numbers. */
+export function coordenadaUtilizavel(coord: unknown): coord is Posicao {
+  return Array.isArray(coord) && Number.isFinite(coord[0]) && Number.isFinite(coord[1]);
+}
+
+/** Even-odd test of a [lon, lat] position against a Polygon or MultiPolygon; a position that is not one is outside. */
 export function pontoNaZona(ponto: Posicao, geometria: GeometriaGeoJson | null | undefined): boolean {
-  if (!geometria || !Array.isArray(geometria.coordinates)) return false;
+  if (!geometria || !Array.isArray(geometria.coordinates) || !Array.isArray(ponto)) return false;
   const [x, y] = ponto;
   if (geometria.type === "Polygon") return dentroDoPoligono(x, y, geometria.coordinates as Anel[]);
   if (geometria.type === "MultiPolygon")

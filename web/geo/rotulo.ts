@@ -1,12 +1,11 @@
 import type { Anel, GeometriaGeoJson, Posicao } from "./tipos";
 
+/** A ring to search in: three or more positions, all of finite numbers (an infinite one has no label point). */
 function anelUtil(anel: unknown): anel is Anel {
   return (
     Array.isArray(anel) &&
     anel.length >= 3 &&
-    Array.isArray(anel[0]) &&
-    typeof anel[0][0] === "number" &&
-    typeof anel[0][1] === "number"
+    anel.every((p) => Array.isArray(p) && Number.isFinite(p[0]) && Number.isFinite(p[1]))
   );
 }
 

@@ -186,9 +186,9 @@ describe("arquivos ZIP lidos pelo GDAL", () => {
     const c = "talhao_1_calcario_t_ha";
     const zip = gravar(pasta.dir, arquivo.nomeArquivo, arquivo.bytes);
     expect(listarZip(zip)).toEqual([
-      `${c}/`, `${c}/${c}.shp`, `${c}/${c}.shx`, `${c}/${c}.dbf`, `${c}/${c}.prj`,
+      `${c}/`, `${c}/${c}.shp`, `${c}/${c}.shx`, `${c}/${c}.dbf`, `${c}/${c}.prj`, `${c}/${c}.cpg`,
       "talhao_1_gesso/", "talhao_1_gesso/talhao_1_gesso.shp", "talhao_1_gesso/talhao_1_gesso.shx",
-      "talhao_1_gesso/talhao_1_gesso.dbf", "talhao_1_gesso/talhao_1_gesso.prj",
+      "talhao_1_gesso/talhao_1_gesso.dbf", "talhao_1_gesso/talhao_1_gesso.prj", "talhao_1_gesso/talhao_1_gesso.cpg",
     ]);
     const entrada = abrir("doses.zip", arquivo.bytes);
     const shp = entrada(`${c}/${c}.shp`);
@@ -231,39 +231,41 @@ describe("arquivos ZIP lidos pelo GDAL", () => {
     expect(pastas).toEqual(["t_a/", "t_a_1/", "t_a_1_2/", "t_a_3/"]);
   });
 
-  it("amostragem: pontos, IDs e WGS84 pelo GDAL; Latin-1 volta certo pela nossa importação", async () => {
+  it("amostragem: pontos, IDs e WGS84 pelo GDAL, que lê os nomes pelo .cpg; Latin-1 volta certo pela nossa importação", async () => {
     const pontos = [
       { id: "Á1", lon: -47.123456789, lat: -23.5 },
       { id: "2", lon: -47.1, lat: -23.4 },
       { id: "ruim", lon: NaN, lat: -23 },
+      { id: "São João — 🌱 Őr ŁX", lon: -47.2, lat: -23.3 },
     ];
     const arquivo = await exportarShapefileAmostragem(pontos, { talhao: "Talhão Norte" });
     expect(arquivo.nomeArquivo).toBe("talhao_norte_amostragem.zip");
     expect(arquivo.avisos?.map((a) => a.mensagem)).toEqual(['Ponto "ruim" deixado de fora do arquivo: coordenadas inválidas.']);
     const b = "talhao_norte_amostragem";
-    expect(listarZip(gravar(pasta.dir, `${b}.zip`, arquivo.bytes))).toEqual([`${b}.shp`, `${b}.shx`, `${b}.dbf`, `${b}.prj`]);
+    expect(listarZip(gravar(pasta.dir, `${b}.zip`, arquivo.bytes))).toEqual([`${b}.shp`, `${b}.shx`, `${b}.dbf`, `${b}.prj`, `${b}.cpg`]);
     const entrada = abrir("amostragem.zip", arquivo.bytes);
     const shp = entrada(`${b}.shp`);
     const resumo = resumoGdal(shp);
     expect(resumo).toMatch(/Geometry: Point/);
     expect(resumo).toMatch(/GEOGCRS\["WGS 84"/);
     expect(resumo).toMatch(/ID: String \(24\.0\)/);
-    // The table carries no code page (no .cpg, no language byte): GDAL is told it is Latin-1.
-    const lidas = lerComGdal(shp, undefined, ["--config", "SHAPE_ENCODING", "ISO-8859-1"]);
+    expect(await (await JSZip.loadAsync(arquivo.bytes)).file(`${b}.cpg`)!.async("string")).toBe("ISO-8859-1");
+    const lidas = lerComGdal(shp);
     expect(lidas.map((f) => [f.properties.ID, f.geometry?.coordinates])).toEqual([
       ["Á1", [-47.123456789, -23.5]],
       ["2", [-47.1, -23.4]],
+      ["São João - ? Or LX", [-47.2, -23.3]],
     ]);
     const pacote = await JSZip.loadAsync(arquivo.bytes);
     const ler = (nome: string) => pacote.file(nome)!.async("uint8array");
     const nossa = importarZonasShapefile({ shp: await ler(`${b}.shp`), dbf: await ler(`${b}.dbf`), prj: await pacote.file(`${b}.prj`)!.async("string") });
-    expect(nossa.featureCollection.features.map((f) => f.properties?.ID)).toEqual(["Á1", "2"]);
+    expect(nossa.featureCollection.features.map((f) => f.properties?.ID)).toEqual(["Á1", "2", "São João - ? Or LX"]);
   });
 
   it("nomeBase passa pela regra de nomes: nada de caminho no ZIP", async () => {
     const arquivo = await exportarShapefileAmostragem([{ id: "1", lon: 0, lat: 0 }], { nomeBase: "../../Pontos/ Ação" });
     expect(arquivo.nomeArquivo).toBe("pontos_acao.zip");
     const nomes = listarZip(gravar(pasta.dir, "base.zip", arquivo.bytes));
-    expect(nomes).toEqual(["pontos_acao.shp", "pontos_acao.shx", "pontos_acao.dbf", "pontos_acao.prj"]);
+    expect(nomes).toEqual(["pontos_acao.shp", "pontos_acao.shx", "pontos_acao.dbf", "pontos_acao.prj", "pontos_acao.cpg"]);
   });
 });

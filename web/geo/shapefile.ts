@@ -5,16 +5,20 @@ import type { Anel, GeometriaZona } from "./tipos";
 export const PRJ_WGS84 =
   'GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]]';
 
+/** Encoding of the .dbf text, named in the set's .cpg so that GIS programs read the names right. */
+export const CPG_LATIN1 = "ISO-8859-1";
+
 const TIPO_PONTO = 1;
 const TIPO_POLIGONO = 5;
 
-type Caixa = [number, number, number, number];
+export type Caixa = [number, number, number, number];
 
 export interface ConjuntoShapefile {
   shp: Uint8Array;
   shx: Uint8Array;
   dbf: Uint8Array;
   prj: string;
+  cpg: string;
 }
 
 /** A ring can be written when it is closed-sized and every coordinate is a finite number. */
@@ -52,7 +56,7 @@ export function partesDoPoligono(poligonos: Anel[][]): Anel[] {
   return partes;
 }
 
-function caixaDe(partes: Anel[]): Caixa {
+export function caixaDe(partes: Anel[]): Caixa {
   const c: Caixa = [Infinity, Infinity, -Infinity, -Infinity];
   for (const anel of partes)
     for (const p of anel) {
@@ -128,9 +132,34 @@ export interface CampoDbf {
   decimais: number;
 }
 
-/** One byte per character: the low 8 bits of its code. */
+const PARECIDOS: Record<string, string> = {
+  "\u2010": "-", "\u2011": "-", "\u2012": "-", "\u2013": "-", "\u2014": "-", "\u2015": "-", "\u2212": "-",
+  "\u2018": "'", "\u2019": "'", "\u201a": "'", "\u201c": '"', "\u201d": '"', "\u201e": '"',
+  "\u0152": "O", "\u0153": "o", "\u0141": "L", "\u0142": "l", "\u0110": "D", "\u0111": "d",
+};
+
+const imprimivelLatin1 = (c: number) => (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff);
+
+/**
+ * The text as printable ISO 8859-1, one character per character: others become their nearest
+ * Latin-1 letter (the letter without its accent, a plain dash or quote) or "?", never a control byte.
+ */
+export function textoLatin1(texto: string): string {
+  let saida = "";
+  for (const ch of texto) {
+    const c = ch.codePointAt(0)!;
+    if (imprimivelLatin1(c)) saida += ch;
+    else {
+      const base = PARECIDOS[ch] ?? ch.normalize("NFD")[0];
+      saida += base !== ch && imprimivelLatin1(base.charCodeAt(0)) ? base : "?";
+    }
+  }
+  return saida;
+}
+
+/** One byte per character of a text already in `textoLatin1` form. */
 function bytesLatin1(destino: Uint8Array, pos: number, texto: string): void {
-  for (let i = 0; i < texto.length; i++) destino[pos + i] = texto.charCodeAt(i) & 0xff;
+  for (let i = 0; i < texto.length; i++) destino[pos + i] = texto.charCodeAt(i);
 }
 
 /** dBASE III table; each record holds each field's text already sized to its length. */
@@ -148,7 +177,7 @@ export function montarDbf(campos: CampoDbf[], registros: string[][]): Uint8Array
   v.setInt16(10, tamRegistro, true);
   campos.forEach((c, i) => {
     const pos = 32 + 32 * i;
-    bytesLatin1(b, pos, c.nome.slice(0, 11));
+    bytesLatin1(b, pos, textoLatin1(c.nome).slice(0, 11));
     b[pos + 11] = c.tipo.charCodeAt(0);
     b[pos + 16] = c.tamanho;
     b[pos + 17] = c.decimais;
@@ -158,7 +187,7 @@ export function montarDbf(campos: CampoDbf[], registros: string[][]): Uint8Array
     let pos = tamCabecalho + r * tamRegistro;
     b[pos++] = 32;
     campos.forEach((c, i) => {
-      bytesLatin1(b, pos, textos[i]);
+      bytesLatin1(b, pos, textoLatin1(textos[i]).slice(0, c.tamanho));
       pos += c.tamanho;
     });
   });
@@ -178,7 +207,7 @@ export function shapefilePoligonos(poligonos: Anel[][][], campo: string, doses: 
   const { shp, shx } = montarShpShx(TIPO_POLIGONO, conteudos, juntarCaixas(caixas));
   const registros = doses.map((d) => [textoDose(d)]);
   const dbf = montarDbf([{ nome: campo, tipo: "N", tamanho: 19, decimais: 6 }], registros);
-  return { shp, shx, dbf, prj: PRJ_WGS84 };
+  return { shp, shx, dbf, prj: PRJ_WGS84, cpg: CPG_LATIN1 };
 }
 
 /** A dose as the 19-character numeric field text; anything but a finite number is 0. */
@@ -205,7 +234,7 @@ export function shapefilePontos(pontos: PontoShapefile[]): ConjuntoShapefile {
   });
   const caixa = juntarCaixas(pontos.map((p): Caixa => [p.lon, p.lat, p.lon, p.lat]));
   const { shp, shx } = montarShpShx(TIPO_PONTO, conteudos, caixa);
-  const registros = pontos.map((p) => [String(p.id ?? "").slice(0, 24).padEnd(24, " ")]);
+  const registros = pontos.map((p) => [textoLatin1(String(p.id ?? "")).slice(0, 24).padEnd(24, " ")]);
   const dbf = montarDbf([{ nome: "ID", tipo: "C", tamanho: 24, decimais: 0 }], registros);
-  return { shp, shx, dbf, prj: PRJ_WGS84 };
+  return { shp, shx, dbf, prj: PRJ_WGS84, cpg: CPG_LATIN1 };
 }

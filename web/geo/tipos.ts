@@ -42,7 +42,14 @@ export interface Zona {
   propriedades: Propriedades;
 }
 
-export type TipoAviso = "sem_feicoes" | "geometria_ignorada" | "fora_de_wgs84" | "zona_sem_aneis" | "ponto_invalido";
+export type TipoAviso =
+  | "sem_feicoes"
+  | "geometria_ignorada"
+  | "fora_de_wgs84"
+  | "zona_sem_aneis"
+  | "ponto_invalido"
+  | "coordenadas_invalidas"
+  | "prj_aproximado";
 
 export interface Aviso {
   tipo: TipoAviso;

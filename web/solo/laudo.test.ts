@@ -63,6 +63,18 @@ describe("lerNumeroTolerante", () => {
     [Number.POSITIVE_INFINITY, undefined],
     [null, undefined],
     [undefined, undefined],
+    ["12 mg/dm3", undefined],
+    ["5\u20136", undefined],
+    ["\u22123", -3],
+    ["\u2212 0,5", -0.5],
+    ["0x10", undefined],
+    ["1e3", undefined],
+    ["1 234,5", undefined],
+    ["ca. 3", 3],
+    ["3-", undefined],
+    ["--3", undefined],
+    ["1,234.56", 1234.56],
+    ["12 mg.", 12],
   ])("%j gives %j", (entrada, esperado) => {
     expect(lerNumeroTolerante(entrada)).toBe(esperado);
   });
@@ -162,6 +174,18 @@ describe("laudoDaTabela", () => {
     expect(laudo.amostras).toEqual([]);
     expect(avisos).toEqual(["Linha 2 ignorada: sem identificação."]);
     expect(erros).toEqual(["Nenhuma amostra válida encontrada (toda linha precisa de identificação)."]);
+  });
+
+  it("leaves out a cell whose digits are separated by text, with a warning; a cell without digits stays silent", () => {
+    const { laudo, avisos } = laudoDaTabela(
+      [["A", "0-20", "5\u20136", "n.d.", "\u22120,3"], ["B", "0-20", "12 mg/dm3", "-", "2"]],
+      { id: 0, profundidade: 1, pMehlich: 2, k: 3, al: 4 },
+    );
+    expect(laudo.amostras.map((a) => a.parametros)).toEqual([{ al: -0.3 }, { al: 2 }]);
+    expect(avisos).toEqual([
+      'Linha 2: "5\u20136" em P (mg/dm³) não é um número; valor deixado de fora.',
+      'Linha 3: "12 mg/dm3" em P (mg/dm³) não é um número; valor deixado de fora.',
+    ]);
   });
 
   it("treats a column index past the row's end as an absent value", () => {

@@ -50,6 +50,8 @@ export const CHAVES_QUIMICAS: readonly ChaveParametro[] = CAMPOS_LAUDO.filter((c
   (c) => c.chave as ChaveParametro,
 );
 
+const ROTULOS = new Map(CAMPOS_LAUDO.map((c) => [c.chave, c.rotulo]));
+
 export const PROFUNDIDADE_PADRAO: Readonly<Profundidade> = Object.freeze({ topoCm: 0, baseCm: 20 });
 
 /** Text of a cell; null, undefined and absent cells are blank. */
@@ -57,25 +59,39 @@ function textoCelula(valor: unknown): string {
   return valor === null || valor === undefined ? "" : String(valor).trim();
 }
 
-/** Reads a number from a lab cell such as "1.234,5", "<0,1" or "12 mg"; absent when none. */
+const MENOS = /\u2212/g;
+// One number: digits with their "." and "," separators, a separator allowed just before the first digit.
+const NUMERO = /[.,]?\d[\d.,]*/g;
+
+/**
+ * Reads a number from a lab cell such as "1.234,5", "<0,1" or "12 mg"; absent when none. Digits
+ * separated by other text ("5–6", "12 mg/dm3", "0x10") are never joined: such a cell is absent.
+ */
 export function lerNumeroTolerante(valor: unknown): number | undefined {
   if (typeof valor === "number") return Number.isFinite(valor) ? valor : undefined;
-  const texto = textoCelula(valor).replace(/[^0-9.,-]/g, "");
-  if (!/\d/.test(texto)) return undefined;
+  const texto = textoCelula(valor).replace(MENOS, "-");
+  const numeros = [...texto.matchAll(NUMERO)];
+  if (numeros.length !== 1) return undefined;
+  const { 0: numero, index: inicio } = numeros[0];
+  // A minus sign only right before the number (blanks between allowed), and no other hyphen.
+  const antes = texto.slice(0, inicio);
+  const negativo = /-\s*$/.test(antes);
+  if ((texto.match(/-/g) ?? []).length !== (negativo ? 1 : 0)) return undefined;
   let normal: string;
-  const temVirgula = texto.includes(",");
-  if (temVirgula && texto.includes(".")) {
+  const temVirgula = numero.includes(",");
+  if (temVirgula && numero.includes(".")) {
     normal =
-      texto.lastIndexOf(",") > texto.lastIndexOf(".")
-        ? texto.replace(/\./g, "").replace(",", ".")
-        : texto.replace(/,/g, "");
+      numero.lastIndexOf(",") > numero.lastIndexOf(".")
+        ? numero.replace(/\./g, "").replace(",", ".")
+        : numero.replace(/,/g, "");
   } else if (temVirgula) {
-    normal = texto.replace(/\./g, "").replace(",", ".");
+    normal = numero.replace(/\./g, "").replace(",", ".");
   } else {
-    normal = (texto.match(/\./g) ?? []).length >= 2 ? texto.replace(/\./g, "") : texto;
+    normal = (numero.match(/\./g) ?? []).length >= 2 ? numero.replace(/\./g, "") : numero;
   }
   const n = Number(normal);
-  return Number.isFinite(n) ? n : undefined;
+  if (!Number.isFinite(n)) return undefined;
+  return negativo ? -n : n;
 }
 
 /** Reads "0-20", "20–40 cm" or "40" as a layer depth; 0–20 cm when no digits. */
@@ -121,8 +137,11 @@ export function laudoDaTabela(linhas: readonly (readonly unknown[])[], colunas: 
     }
     const parametros: Parametros = {};
     for (const chave of CHAVES_QUIMICAS) {
-      const n = lerNumeroTolerante(valor(linha, chave));
+      const texto = valor(linha, chave);
+      const n = lerNumeroTolerante(texto);
       if (n !== undefined) parametros[chave] = n;
+      else if (texto && /\d/.test(texto))
+        avisos.push(`Linha ${o + 2}: "${texto}" em ${ROTULOS.get(chave)} não é um número; valor deixado de fora.`);
     }
     const talhao = valor(linha, "talhao");
     amostras.push({

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "downloads.h"
 #include "ponte.h"
 
 namespace lavrinox {
@@ -94,8 +95,51 @@ private:
         webkit_web_context_register_uri_scheme(web_context_, kScheme, &GtkApp::on_scheme_request, this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
         webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-        webkit_security_manager_register_uri_scheme_as_local(security, kScheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+        g_signal_connect(web_context_, "download-started", G_CALLBACK(&GtkApp::on_download_started), this);
+    }
+
+    static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+        g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkApp::on_decide_destination), data);
+        g_signal_connect(download, "failed", G_CALLBACK(&GtkApp::on_download_failed), data);
+    }
+
+    // Saved straight into the user's download folder, never over an existing file.
+    static gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer data) {
+        auto* self = static_cast<GtkApp*>(data);
+        const auto folder = download_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir());
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const auto destination = download_destination(folder, suggested ? suggested : "", [](const auto& path) {
+            std::error_code e;
+            return std::filesystem::exists(std::filesystem::symlink_status(path, e));
+        });
+        char* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
+        if (!uri) {
+            webkit_download_cancel(download);
+            self->show_download_failure(suggested);
+            return TRUE;
+        }
+        webkit_download_set_allow_overwrite(download, FALSE);
+        webkit_download_set_destination(download, uri);
+        g_free(uri);
+        return TRUE;
+    }
+
+    static void on_download_failed(WebKitDownload* download, GError* error, gpointer data) {
+        if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+        const char* destination = webkit_download_get_destination(download);
+        char* path = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
+        const std::string name = path ? std::filesystem::path(path).filename().string() : std::string();
+        g_free(path);
+        static_cast<GtkApp*>(data)->show_download_failure(name.c_str());
+    }
+
+    void show_download_failure(const char* name) {
+        const std::string text = std::string("Não foi possível salvar o arquivo") +
+                                 (name && *name ? std::string(" “") + name + "”" : std::string()) +
+                                 " na pasta de downloads.";
+        run_message_dialog(parent(), false, context_.config.appName, text);
     }
 
     void create_window(const WindowConfig& config) {

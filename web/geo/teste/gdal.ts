@@ -3,6 +3,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { afterAll, beforeAll, beforeEach } from "vitest";
 
 function executar(programa: string, args: string[], entrada?: string): string {
   return execFileSync(programa, args, { encoding: "utf8", input: entrada, stdio: ["pipe", "pipe", "pipe"], maxBuffer: 256 << 20 });
@@ -12,6 +13,17 @@ function executar(programa: string, args: string[], entrada?: string): string {
 export function exigirGdal(): void {
   const versao = executar("ogrinfo", ["--version"]);
   if (!/GDAL \d/.test(versao)) throw new Error(`ogrinfo inesperado: ${versao}`);
+}
+
+/** For the enclosing block: a temporary folder (its path from the returned function) and a GDAL check before each test. */
+export function pastaParaGdal(): () => string {
+  let pasta: ReturnType<typeof pastaTemporaria> | undefined;
+  beforeAll(() => {
+    pasta = pastaTemporaria();
+  });
+  beforeEach(exigirGdal);
+  afterAll(() => pasta?.limpar());
+  return () => pasta!.dir;
 }
 
 export function pastaTemporaria(): { dir: string; limpar: () => void } {
@@ -44,11 +56,12 @@ export function resumoGdal(fonte: string): string {
   return executar("ogrinfo", ["-ro", "-so", "-al", fonte]);
 }
 
-/** Converts GeoJSON text to another format with ogr2ogr; returns the produced path. */
+/** Converts GeoJSON text to another format with ogr2ogr; returns the produced path. "{camada}" in an argument names the source layer. */
 export function converterComGdal(dir: string, geojson: object, destino: string, args: string[]): string {
-  const origem = gravar(dir, `origem-${Math.random().toString(36).slice(2)}.geojson`, JSON.stringify(geojson));
+  const camada = `origem_${Math.random().toString(36).slice(2)}`;
+  const origem = gravar(dir, `${camada}.geojson`, JSON.stringify(geojson));
   const caminho = join(dir, destino);
-  executar("ogr2ogr", [...args, caminho, origem]);
+  executar("ogr2ogr", [...args.map((a) => a.replace("{camada}", camada)), caminho, origem]);
   return caminho;
 }
 

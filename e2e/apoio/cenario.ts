@@ -1,0 +1,118 @@
+// One browser page against the built page and a fresh service, with the helpers the flows share.
+import { execFileSync } from "node:child_process";
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page, Request } from "playwright-core";
+import { expect } from "vitest";
+import { abrirNavegador, type Navegador } from "./navegador";
+import { servirPasta, type ServidorEstatico } from "./estatico";
+import { iniciarServico, type Servico } from "./servico";
+
+const DIST = process.env.LAVRINOX_DIST ?? new URL("../../dist", import.meta.url).pathname;
+// The address the page was built with; its calls are sent on to the service under test.
+export const BASE_DA_PAGINA = (process.env.LAVRINOX_ENDERECO_SERVICO || "http://127.0.0.1:7431").replace(/\/+$/, "");
+export const ARTEFATOS = new URL("../../artefatos/", import.meta.url).pathname;
+
+export interface Cenario {
+  estatico: ServidorEstatico;
+  servico: Servico;
+  navegador: Navegador;
+  pagina: Page;
+  /** Procedure names the page called, in order. */
+  chamadas: string[];
+  errosDePagina: string[];
+  abrir(rota: string): Promise<void>;
+  irPara(rota: string): Promise<void>;
+  rotaAtual(): string;
+  esperarRota(rota: string): Promise<void>;
+  entrar(email: string, senha: string): Promise<void>;
+  sair(): Promise<void>;
+  tokenDe(email: string, senha: string): Promise<string>;
+  cliente(email: string, senha: string): Promise<ReturnType<Servico["cliente"]>>;
+  semAnimacoes(): Promise<void>;
+  foto(nome: string): Promise<void>;
+  toasts(): Promise<string[]>;
+  fechar(): Promise<void>;
+}
+
+function construirPara(base: string, pasta: string) {
+  execFileSync("npx", ["vite", "build", "--config", "web/vite.config.ts", "--outDir", pasta, "--emptyOutDir", "--logLevel", "error"], {
+    cwd: new URL("../..", import.meta.url).pathname,
+    env: { ...process.env, LAVRINOX_ENDERECO_SERVICO: base },
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+}
+
+/**
+ * `direto`: the page is built for the service's own address instead of having its calls
+ * relayed by the browser, which would add the relay's cost to every answer (benchmarks).
+ */
+export async function abrirCenario(opcoes: { direto?: boolean } = {}): Promise<Cenario> {
+  await mkdir(ARTEFATOS, { recursive: true });
+  const pastaPropria = opcoes.direto ? await mkdtemp(join(tmpdir(), "lavrinox-dist-")) : null;
+  const estatico = await servirPasta(pastaPropria ?? DIST);
+  const servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
+  if (pastaPropria) construirPara(servico.base, pastaPropria);
+  const navegador = await abrirNavegador();
+  if (!pastaPropria) {
+    await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
+      rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
+    );
+  }
+  const pagina = await navegador.contexto.newPage();
+  const chamadas: string[] = [];
+  const errosDePagina: string[] = [];
+  const base = pastaPropria ? servico.base : BASE_DA_PAGINA;
+  const procedimento = (pedido: Request) => {
+    const url = pedido.url();
+    if (!url.startsWith(base + "/trpc/") || pedido.method() === "OPTIONS") return null;
+    return url.slice(base.length + 6).split("?")[0];
+  };
+  pagina.on("pageerror", (e) => errosDePagina.push(e.message));
+  pagina.on("request", (p) => {
+    const nome = procedimento(p);
+    if (nome) chamadas.push(nome);
+  });
+  const botaoSair = () => pagina.locator("header").getByRole("button", { name: "Sair" });
+  const rotaAtual = () => decodeURIComponent(new URL(pagina.url()).hash.replace(/^#/, "").split("?")[0]);
+  const tokenDe = async (email: string, senha: string) => (await servico.cliente().auth.login.mutate({ email, senha })).accessToken;
+  const semAnimacoes = () => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running")).then(() => {});
+
+  return {
+    estatico,
+    servico,
+    navegador,
+    pagina,
+    chamadas,
+    errosDePagina,
+    abrir: async (rota) => void (await pagina.goto(estatico.origem + "/#" + rota)),
+    irPara: (rota) => pagina.evaluate((r) => void (window.location.hash = r), rota),
+    rotaAtual,
+    esperarRota: (rota) => expect.poll(rotaAtual).toBe(rota),
+    async entrar(email, senha) {
+      await pagina.getByLabel("E-mail").fill(email);
+      await pagina.locator("#login-senha").fill(senha);
+      await pagina.getByRole("button", { name: "Entrar", exact: true }).click();
+      await botaoSair().waitFor();
+    },
+    async sair() {
+      await botaoSair().click();
+      await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
+    },
+    tokenDe,
+    cliente: async (email, senha) => servico.cliente(await tokenDe(email, senha)),
+    semAnimacoes,
+    async foto(nome) {
+      await semAnimacoes();
+      await pagina.screenshot({ path: ARTEFATOS + nome + ".png", fullPage: true });
+    },
+    toasts: () => pagina.locator("[data-sonner-toast]").allInnerTexts(),
+    async fechar() {
+      await navegador?.fechar();
+      await servico?.parar();
+      await estatico?.fechar();
+      if (pastaPropria) await rm(pastaPropria, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,20 @@
+// Date texts and polling rules of the vegetation-index tab.
+
+/** "2025-03-14" → "03/25". */
+export function rotuloMesAno(data: string): string {
+  return data.slice(5, 7) + "/" + data.slice(2, 4);
+}
+
+/** "2025-03-14" → "14/03/2025", read as text (no time zone). */
+export function dataIsoParaBr(data: string): string {
+  return `${data.slice(8, 10)}/${data.slice(5, 7)}/${data.slice(0, 4)}`;
+}
+
+export const INTERVALO_SERIE_MS = 6000;
+/** Silent reloads that may fail in a row before the polling stops. */
+export const FALHAS_SEGUIDAS_MAX = 3;
+export const MENSAGEM_POLLING_PAROU =
+  "Não foi possível atualizar o histórico de NDVI: o serviço não respondeu às últimas tentativas.";
+
+/** NDVI with two decimals and a point, as the tab writes it. */
+export const ndviTexto = (v: number) => v.toFixed(2);

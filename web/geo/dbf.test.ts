@@ -1,0 +1,46 @@
+import { describe, expect, it } from "vitest";
+import { lerDbf } from "./dbf";
+import { montarDbf } from "./shapefile";
+import { converterComGdal, lerBytes, pastaParaGdal } from "./teste/gdal";
+
+const pontos = (props: Record<string, unknown>[]) => ({
+  type: "FeatureCollection",
+  features: props.map((properties) => ({ type: "Feature", properties, geometry: { type: "Point", coordinates: [-47, -23] } })),
+});
+
+describe("lerDbf: tabelas do GDAL", () => {
+  const pasta = pastaParaGdal();
+
+  /** The .dbf that ogr2ogr writes for these attributes, with its extra arguments. */
+  const dbfDoGdal = (nome: string, props: Record<string, unknown>[], args: string[]) =>
+    lerBytes(converterComGdal(pasta(), pontos(props), `${nome}.shp`, ["-f", "ESRI Shapefile", ...args]).slice(0, -4) + ".dbf");
+
+  it.each<[string, Record<string, unknown>[], string[], unknown[]]>([
+    [
+      "UTF-8 com um valor cortado no meio de uma letra: só esse valor perde a letra cortada",
+      [{ nome: "São João" }, { nome: "Açaí—🌱 x" }, { nome: "Três Irmãos" }],
+      ["-lco", "ENCODING=UTF-8", "-sql", "SELECT CAST(nome AS character(10)) AS nome FROM {camada}"],
+      ["São João", "Açaí—", "Três Irm"],
+    ],
+    ["Latin-1", [{ nome: "São João" }, { nome: "Ça" }], ["-lco", "ENCODING=ISO-8859-1"], ["São João", "Ça"]],
+    ["UTF-8 inteiro", [{ nome: "São João" }, { nome: "Ça" }], ["-lco", "ENCODING=UTF-8"], ["São João", "Ça"]],
+  ])("%s", (_rotulo, props, args, nomes) => {
+    const dbf = dbfDoGdal(`t${Math.random().toString(36).slice(2)}`, props, args);
+    expect(lerDbf(dbf).map((r) => r.nome)).toEqual(nomes);
+  });
+});
+
+describe("lerDbf: campos numéricos", () => {
+  it.each<[string, number | null]>([
+    ["2,5", 2.5],
+    ["2.5", 2.5],
+    ["1.234,56", 1234.56],
+    ["-0,75", -0.75],
+    ["", null],
+    ["*********", null],
+    ["2,5 t", null],
+  ])("%j lido como %j", (texto, esperado) => {
+    const dbf = montarDbf([{ nome: "DOSE", tipo: "N", tamanho: 12, decimais: 2 }], [[texto.padStart(12, " ")]]);
+    expect(lerDbf(dbf)).toEqual([{ DOSE: esperado }]);
+  });
+});

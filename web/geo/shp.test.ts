@@ -1,0 +1,46 @@
+import { describe, expect, it } from "vitest";
+import { importarZonasShapefile } from "./importar";
+import { converterComGdal, lerBytes, lerComGdal, mesmaGeometria, pastaParaGdal, poligonosDe } from "./teste/gdal";
+
+// Units of 0.001° near -47, -23.
+const m = (x: number, y: number) => [-47 + x / 1000, -23 + y / 1000];
+const anel = (...p: number[][]) => [...p.map(([x, y]) => m(x, y)), m(p[0][0], p[0][1])];
+
+// A field with a U-shaped lake around a peninsula that holds a pond; in the lake, a U-shaped
+// island whose box covers the pond. Only a real containment test gives the pond to the field.
+const campo = anel([0, 0], [100, 0], [100, 100], [0, 100]);
+const lago = anel([10, 10], [10, 90], [40, 90], [40, 30], [60, 30], [60, 90], [90, 90], [90, 10]);
+const lagoa = anel([45, 50], [45, 70], [55, 70], [55, 50]);
+const ilha = anel([15, 15], [85, 15], [85, 85], [65, 85], [65, 25], [35, 25], [35, 85], [15, 85]);
+
+describe("leitura do .shp", () => {
+  const pasta = pastaParaGdal();
+
+  const conjunto = (geometry: object, args: string[] = []) => {
+    const shp = converterComGdal(
+      pasta(),
+      { type: "FeatureCollection", features: [{ type: "Feature", properties: { nome: "F" }, geometry }] },
+      `s${Math.random().toString(36).slice(2)}.shp`,
+      ["-f", "ESRI Shapefile", ...args],
+    );
+    return { caminho: shp, arquivos: { shp: lerBytes(shp), dbf: lerBytes(`${shp.slice(0, -4)}.dbf`) } };
+  };
+
+  it.each<[string, object, string[]]>([
+    ["lago em U com ilha: cada furo fica no polígono que o contém", { type: "MultiPolygon", coordinates: [[campo, lago, lagoa], [ilha]] }, []],
+    ["polígono com dois furos", { type: "Polygon", coordinates: [campo, anel([5, 5], [5, 20], [20, 20], [20, 5]), lagoa] }, []],
+    ["três polígonos, um com furo", { type: "MultiPolygon", coordinates: [[ilha], [lagoa.slice().reverse()], [anel([200, 0], [300, 0], [300, 100], [200, 100]), anel([220, 20], [220, 40], [240, 40], [240, 20])]] }, []],
+    ["polígono com Z", { type: "Polygon", coordinates: [campo.map((p) => [...p, 700]), lagoa.map((p) => [...p, 700])] }, ["-dim", "XYZ"]],
+  ])("%s: as mesmas geometrias que o GDAL lê", (_n, geometria, args) => {
+    const { caminho, arquivos } = conjunto(geometria, args);
+    const nossa = importarZonasShapefile(arquivos).zonas[0].geometry;
+    const gdal = lerComGdal(caminho)[0].geometry;
+    expect(mesmaGeometria(poligonosDe(nossa), poligonosDe(gdal))).toBe(true);
+  });
+
+  it("o lago e a lagoa são furos do campo, não da ilha", () => {
+    const z = importarZonasShapefile(conjunto({ type: "MultiPolygon", coordinates: [[campo, lago, lagoa], [ilha]] }).arquivos).zonas[0];
+    const partes = poligonosDe(z.geometry).map((p) => p.length);
+    expect(partes.sort()).toEqual([1, 3]);
+  });
+});

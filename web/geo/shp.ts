@@ -1,0 +1,126 @@
+import { dentroDoAnel } from "./ponto";
+import { caixaDe, type Caixa } from "./shapefile";
+import type { Anel, GeometriaGeoJson } from "./tipos";
+
+// Reader of the .shp main file: one GeoJSON geometry (or null) per record.
+
+export const ERRO_SHP = "O arquivo .shp está danificado ou não é um shapefile.";
+const TIPOS_SHP = new Set([0, 1, 3, 5, 8, 11, 13, 15, 18, 21, 23, 25, 28]);
+const COM_Z = new Set([11, 13, 15, 18]);
+
+/** Walks the record headers so that a damaged file fails here with a clear message. */
+function conferirShp(bytes: Uint8Array, v: DataView): void {
+  if (bytes.length < 100 || v.getInt32(0) !== 9994) throw new Error(ERRO_SHP);
+  const tipo = v.getInt32(32, true);
+  if (!TIPOS_SHP.has(tipo)) throw new Error(`O arquivo .shp tem um tipo de geometria não suportado (código ${tipo}).`);
+  let pos = 100;
+  while (pos + 8 <= bytes.length) {
+    const tamanho = v.getInt32(pos + 4) * 2;
+    if (tamanho < 0 || pos + 8 + tamanho > bytes.length) throw new Error(ERRO_SHP);
+    pos += 8 + tamanho;
+  }
+  if (pos !== bytes.length) throw new Error(ERRO_SHP);
+}
+
+/** Signed shoelace area over consecutive positions: negative for a clockwise ring. */
+function areaAssinada(anel: Anel): number {
+  let s = 0;
+  for (let i = 0; i + 1 < anel.length; i++) s += anel[i][0] * anel[i + 1][1] - anel[i + 1][0] * anel[i][1];
+  return s / 2;
+}
+
+/** Whether most of a sample of the hole's vertices lie inside the outer ring (a vertex may touch it). */
+function contem(externo: Anel, caixaExterno: Caixa, furo: Anel, caixaFuro: Caixa): boolean {
+  if (caixaFuro[0] < caixaExterno[0] || caixaFuro[1] < caixaExterno[1] || caixaFuro[2] > caixaExterno[2] || caixaFuro[3] > caixaExterno[3])
+    return false;
+  const n = Math.max(1, furo.length - 1);
+  const amostras = Math.min(n, 15);
+  let dentro = 0;
+  for (let k = 0; k < amostras; k++) {
+    const p = furo[Math.floor((k * n) / amostras)];
+    if (dentroDoAnel(p[0], p[1], externo)) dentro++;
+  }
+  return dentro * 2 > amostras;
+}
+
+/**
+ * Polygons of one record: clockwise rings are outer rings, the others holes (the other way round
+ * when no ring is clockwise); each hole goes to the smallest outer ring that contains it, and a
+ * hole inside none stands as a polygon of its own.
+ */
+export function montarPoligonos(aneis: Anel[]): Anel[][] {
+  const areas = aneis.map(areaAssinada);
+  const invertido = !areas.some((a) => a < 0);
+  const ehExterno = (a: number) => (invertido ? a >= 0 : a <= 0);
+  const caixas = aneis.map((a) => caixaDe([a]));
+  const externos = aneis.map((_, i) => i).filter((i) => ehExterno(areas[i]));
+  const poligonos = new Map<number, Anel[]>(externos.map((i) => [i, [aneis[i]]]));
+  const saida: Anel[][] = [];
+  aneis.forEach((furo, i) => {
+    if (ehExterno(areas[i])) {
+      saida.push(poligonos.get(i)!);
+      return;
+    }
+    let dono = -1;
+    for (const e of externos)
+      if ((dono < 0 || Math.abs(areas[e]) < Math.abs(areas[dono])) && contem(aneis[e], caixas[e], furo, caixas[i])) dono = e;
+    if (dono >= 0) poligonos.get(dono)!.push(furo);
+    else saida.push([furo]);
+  });
+  return saida;
+}
+
+function lerPosicoes(v: DataView, pos: number, n: number, z: number | null): Anel {
+  const lista: Anel = new Array(n);
+  for (let k = 0; k < n; k++) {
+    const x = v.getFloat64(pos + 16 * k, true);
+    const y = v.getFloat64(pos + 16 * k + 8, true);
+    lista[k] = z === null ? [x, y] : [x, y, v.getFloat64(z + 8 * k, true)];
+  }
+  return lista;
+}
+
+function lerRegistro(v: DataView, c: number, fim: number): GeometriaGeoJson | null {
+  if (c + 4 > fim) throw new Error(ERRO_SHP);
+  const tipo = v.getInt32(c, true);
+  if (tipo === 0) return null;
+  const comZ = COM_Z.has(tipo);
+  const base = tipo % 10;
+  if (base === 1) {
+    if (c + 20 > fim) throw new Error(ERRO_SHP);
+    return { type: "Point", coordinates: lerPosicoes(v, c + 4, 1, comZ && c + 28 <= fim ? c + 20 : null)[0] };
+  }
+  if (base === 8) {
+    const n = v.getInt32(c + 36, true);
+    const z = c + 40 + 16 * n + 16;
+    if (n < 0 || c + 40 + 16 * n > fim || (comZ && z + 8 * n > fim)) throw new Error(ERRO_SHP);
+    return { type: "MultiPoint", coordinates: lerPosicoes(v, c + 40, n, comZ ? z : null) };
+  }
+  if (base !== 3 && base !== 5) throw new Error(ERRO_SHP);
+  const partes = v.getInt32(c + 36, true);
+  const n = v.getInt32(c + 40, true);
+  const inicioPontos = c + 44 + 4 * partes;
+  const z = inicioPontos + 16 * n + 16;
+  if (partes < 0 || n < 0 || inicioPontos + 16 * n > fim || (comZ && z + 8 * n > fim)) throw new Error(ERRO_SHP);
+  const todos = lerPosicoes(v, inicioPontos, n, comZ ? z : null);
+  const linhas: Anel[] = [];
+  for (let k = 0; k < partes; k++) {
+    const de = v.getInt32(c + 44 + 4 * k, true);
+    const ate = k + 1 < partes ? v.getInt32(c + 48 + 4 * k, true) : n;
+    if (de < 0 || ate > n || de > ate) throw new Error(ERRO_SHP);
+    linhas.push(todos.slice(de, ate));
+  }
+  if (base === 3) return linhas.length === 1 ? { type: "LineString", coordinates: linhas[0] } : { type: "MultiLineString", coordinates: linhas };
+  const poligonos = montarPoligonos(linhas.filter((l) => l.length > 0));
+  return poligonos.length === 1 ? { type: "Polygon", coordinates: poligonos[0] } : { type: "MultiPolygon", coordinates: poligonos };
+}
+
+/** One geometry per record of a .shp, null for null shapes; Z variants keep the altitude, M variants drop the measure. */
+export function lerShp(bytes: Uint8Array): (GeometriaGeoJson | null)[] {
+  const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  conferirShp(bytes, v);
+  const geometrias: (GeometriaGeoJson | null)[] = [];
+  for (let pos = 100; pos + 8 <= bytes.length; pos += 8 + v.getInt32(pos + 4) * 2)
+    geometrias.push(lerRegistro(v, pos + 8, pos + 8 + v.getInt32(pos + 4) * 2));
+  return geometrias;
+}

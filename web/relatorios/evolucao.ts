@@ -1,0 +1,199 @@
+// Field-evolution report: one small chart per soil parameter across the campaigns, then a table.
+import { jsPDF } from "jspdf";
+import autoTable from "jspdf-autotable";
+import { slugRelatorio } from "../geo/slug";
+import type { ArquivoGerado } from "../geo/tipos";
+
+export interface ImagemRelatorio {
+  dataUrl: string;
+  w: number;
+  h: number;
+}
+
+export interface ItemEvolucao {
+  rotulo: string;
+  laudo: Partial<Record<string, number>>;
+}
+
+export interface EntradaEvolucao {
+  nomeTalhao: string;
+  logo: ImagemRelatorio | null;
+  itens: readonly ItemEvolucao[];
+}
+
+export const PARAMETROS_EVOLUCAO = [
+  { chave: "phCaCl2", rotulo: "pH CaCl2", casas: 2 },
+  { chave: "pMehlich", rotulo: "P (mg/dm3)", casas: 1 },
+  { chave: "k", rotulo: "K (cmolc)", casas: 2 },
+  { chave: "ca", rotulo: "Ca (cmolc)", casas: 2 },
+  { chave: "mg", rotulo: "Mg (cmolc)", casas: 2 },
+  { chave: "vPercent", rotulo: "V%", casas: 1 },
+  { chave: "mPercent", rotulo: "m%", casas: 1 },
+  { chave: "b", rotulo: "B (mg/dm3)", casas: 2 },
+  { chave: "argilaPercent", rotulo: "Argila %", casas: 0 },
+] as const;
+
+type Rgb = [number, number, number];
+const VERDE: Rgb = [22, 163, 74];
+const CINZA: Rgb = [120, 120, 120];
+const ESCURO: Rgb = [30, 30, 30];
+const REGRA: Rgb = [220, 220, 220];
+const EIXO: Rgb = [210, 210, 210];
+
+const MARGEM = 14;
+const DIREITA = 196;
+const LIMITE_Y = 281;
+const TOPO_PAGINA = 16;
+const LARGURA_GRAFICO = (210 - 2 * MARGEM - 10) / 2;
+const ALTURA_GRAFICO = 42;
+const COLUNAS_X = [MARGEM, MARGEM + LARGURA_GRAFICO + 10];
+
+export function formatarNumeroPdf(v: number, casas: number): string {
+  return new Intl.NumberFormat("pt-BR", { maximumFractionDigits: casas }).format(v);
+}
+
+const dois = (n: number) => String(n).padStart(2, "0");
+const hoje = () => {
+  const d = new Date();
+  return `${dois(d.getDate())}/${dois(d.getMonth() + 1)}/${d.getFullYear()}`;
+};
+
+export interface EscalaGrafico {
+  base: number;
+  topo: number;
+}
+
+/** Value axis of one chart: 15 % of the span beyond each end. */
+export function escalaGrafico(valores: readonly number[]): EscalaGrafico {
+  const lo = Math.min(...valores);
+  const hi = Math.max(...valores);
+  const span = hi - lo || Math.abs(hi) || 1;
+  return { base: lo - 0.15 * span, topo: hi + 0.15 * span };
+}
+
+interface PontoSerie {
+  rotulo: string;
+  valor: number;
+}
+
+function desenharGrafico(doc: jsPDF, x: number, y: number, rotulo: string, casas: number, serie: readonly PontoSerie[]) {
+  const w = LARGURA_GRAFICO;
+  const h = ALTURA_GRAFICO;
+  doc.setFont("helvetica", "bold");
+  doc.setFontSize(9);
+  doc.setTextColor(...ESCURO);
+  doc.text(rotulo, x, y);
+
+  const L = x + 12;
+  const Tp = y + 4;
+  const W = w - 12;
+  const H = h - 12;
+  const { base, topo } = escalaGrafico(serie.map((p) => p.valor));
+  const py = (v: number) => Tp + (1 - (v - base) / (topo - base)) * H;
+  const n = serie.length;
+  const px = (i: number) => (n === 1 ? L + W / 2 : L + (i / (n - 1)) * W);
+
+  doc.setDrawColor(...EIXO);
+  doc.setLineWidth(0.2);
+  doc.line(L, Tp, L, Tp + H);
+  doc.line(L, Tp + H, L + W, Tp + H);
+
+  doc.setFont("helvetica", "normal");
+  doc.setFontSize(6);
+  doc.setTextColor(...CINZA);
+  doc.text(formatarNumeroPdf(topo, casas), L - 1.5, Tp + 1.5, { align: "right" });
+  doc.text(formatarNumeroPdf(base, casas), L - 1.5, Tp + H, { align: "right" });
+
+  doc.setDrawColor(...VERDE);
+  doc.setFillColor(...VERDE);
+  doc.setLineWidth(0.6);
+  for (let i = 1; i < n; i++) doc.line(px(i - 1), py(serie[i - 1].valor), px(i), py(serie[i].valor));
+  serie.forEach((p, i) => doc.circle(px(i), py(p.valor), 0.9, "F"));
+
+  if (n <= 8) {
+    doc.setTextColor(...ESCURO);
+    serie.forEach((p, i) => doc.text(formatarNumeroPdf(p.valor, casas), px(i), py(p.valor) - 2, { align: "center" }));
+  }
+  doc.setTextColor(...CINZA);
+  serie.forEach((p, i) => doc.text(p.rotulo, px(i), Tp + H + 4, { align: "center" }));
+}
+
+export function nomeArquivoEvolucao(nomeTalhao: string): string {
+  return "evolucao-" + (slugRelatorio(nomeTalhao) || "talhao") + ".pdf";
+}
+
+export function gerarHistoricoPdf({ nomeTalhao, logo, itens }: EntradaEvolucao): ArquivoGerado {
+  const doc = new jsPDF({ orientation: "portrait", unit: "mm", format: "a4" });
+
+  let tituloX = MARGEM;
+  if (logo) {
+    const largura = (12 * logo.w) / logo.h;
+    doc.addImage(logo.dataUrl, "PNG", MARGEM, 8, largura, 12);
+    tituloX = MARGEM + largura + 4;
+  }
+  doc.setFont("helvetica", "bold");
+  doc.setFontSize(18);
+  doc.setTextColor(...VERDE);
+  doc.text("Lavrinox", tituloX, 16);
+  doc.setFontSize(12);
+  doc.setTextColor(...ESCURO);
+  doc.text("Evolução do talhão", tituloX, 23);
+  doc.setFont("helvetica", "normal");
+  doc.setFontSize(9);
+  doc.setTextColor(...CINZA);
+  doc.text(hoje(), DIREITA, 16, { align: "right" });
+  doc.setDrawColor(...REGRA);
+  doc.line(MARGEM, 30, DIREITA, 30);
+
+  doc.setFontSize(10);
+  doc.setTextColor(...ESCURO);
+  doc.setFont("helvetica", "bold");
+  doc.text("Talhão: ", MARGEM, 37);
+  const larguraRotulo = doc.getTextWidth("Talhão: ");
+  doc.setFont("helvetica", "normal");
+  doc.text(nomeTalhao, MARGEM + larguraRotulo, 37);
+  let y = 45;
+
+  let coluna = 0;
+  for (const p of PARAMETROS_EVOLUCAO) {
+    const serie = itens.flatMap((item) => {
+      const v = item.laudo[p.chave];
+      return typeof v === "number" ? [{ rotulo: item.rotulo, valor: v }] : [];
+    });
+    if (serie.length < 2) continue;
+    if (y + ALTURA_GRAFICO + 6 > LIMITE_Y) {
+      doc.addPage();
+      y = TOPO_PAGINA;
+      coluna = 0;
+    }
+    desenharGrafico(doc, COLUNAS_X[coluna], y, p.rotulo, p.casas, serie);
+    if (coluna === 1) y += ALTURA_GRAFICO + 8;
+    coluna = 1 - coluna;
+  }
+  if (coluna === 1) y += ALTURA_GRAFICO + 8;
+
+  const linhas = PARAMETROS_EVOLUCAO.filter((p) => itens.some((i) => typeof i.laudo[p.chave] === "number")).map((p) => [
+    p.rotulo,
+    ...itens.map((i) => {
+      const v = i.laudo[p.chave];
+      return typeof v === "number" ? formatarNumeroPdf(v, p.casas) : "—";
+    }),
+  ]);
+  if (linhas.length > 0) {
+    if (y + 30 > LIMITE_Y) {
+      doc.addPage();
+      y = TOPO_PAGINA;
+    }
+    autoTable(doc, {
+      startY: y,
+      margin: { left: MARGEM, right: MARGEM },
+      head: [["Parâmetro", ...itens.map((i) => i.rotulo)]],
+      body: linhas,
+      styles: { fontSize: 8, cellPadding: 1.5, overflow: "linebreak" },
+      headStyles: { fillColor: VERDE, halign: "center" },
+      columnStyles: { 0: { halign: "left" } },
+    });
+  }
+
+  return { nomeArquivo: nomeArquivoEvolucao(nomeTalhao), bytes: new Uint8Array(doc.output("arraybuffer")) };
+}
