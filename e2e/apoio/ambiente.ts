@@ -32,8 +32,8 @@ export interface Ambiente {
   chamadas: string[];
   errosPagina: string[];
   clienteDe(u: Usuario): Promise<Cliente>;
-  /** Signs the page in as this user (tokens from the service) and opens the route. */
-  entrarComo(u: Usuario, rota: string): Promise<void>;
+  /** Signs the page (or another page of the same browser) in as this user and opens the route. */
+  entrarComo(u: Usuario, rota: string, outra?: Page): Promise<void>;
   abrir(rota: string): Promise<void>;
   /** A field (with the producer and farm it needs, made once); returns the field's id. */
   criarTalhao(nome: string, contorno?: unknown, fazenda?: string): Promise<string>;
@@ -106,16 +106,17 @@ export async function iniciarAmbiente(dono: Usuario & { org: string }): Promise<
     chamadas,
     errosPagina,
     clienteDe,
-    async entrarComo(u, rota) {
+    async entrarComo(u, rota, outra) {
+      const p = outra ?? pagina;
       const tokens = await par(u);
-      await pagina.goto(estatico.origem + "/#/");
-      await pagina.evaluate((t) => {
+      await p.goto(estatico.origem + "/#/");
+      await p.evaluate((t) => {
         localStorage.setItem("lavrinox.accessToken", t.accessToken);
         localStorage.setItem("lavrinox.refreshToken", t.refreshToken);
       }, tokens);
-      await abrir(rota);
-      await pagina.reload();
-      await pagina.locator("header").getByRole("button", { name: "Sair" }).waitFor();
+      await p.goto(estatico.origem + "/#" + rota);
+      await p.reload();
+      await p.locator("header").getByRole("button", { name: "Sair" }).waitFor();
     },
     abrir,
     async criarTalhao(nome, contorno, fazenda = "Fazenda Boa Vista") {

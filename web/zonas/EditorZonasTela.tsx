@@ -53,6 +53,24 @@ const ehArea = (g: unknown): g is Polygon | MultiPolygon => {
   return t === "Polygon" || t === "MultiPolygon";
 };
 
+/** Select of the number of zones a generator makes, 2 to 7. */
+function SelecaoZonas({ valor, aoMudar, rotulo, className }: { valor: string; aoMudar: (v: string) => void; rotulo: string; className?: string }) {
+  return (
+    <Select value={valor} onValueChange={aoMudar}>
+      <SelectTrigger className={className} aria-label={rotulo}>
+        <SelectValue />
+      </SelectTrigger>
+      <SelectContent>
+        {ZONAS_OPCOES.map((n) => (
+          <SelectItem key={n} value={n}>
+            {n} zonas
+          </SelectItem>
+        ))}
+      </SelectContent>
+    </Select>
+  );
+}
+
 /** Page where a field's zones are drawn, generated and saved as a zone set. */
 export default function EditorZonasTela() {
   const { id } = useParams();
@@ -313,7 +331,7 @@ export default function EditorZonasTela() {
         <div className="flex items-end gap-2">
           <div className="space-y-1.5">
             <Label htmlFor="editor-ha">ha por célula (grade)</Label>
-            <Input id="editor-ha" type="number" step="any" className="w-28" value={haCelula} onChange={(e) => setHaCelula(e.target.value)} />
+            <Input id="editor-ha" inputMode="decimal" className="w-28" value={haCelula} onChange={(e) => setHaCelula(e.target.value)} />
           </div>
           <Button variant="outline" onClick={gerarZonasGrade}>
             Gerar grade
@@ -323,18 +341,7 @@ export default function EditorZonasTela() {
           <div className="space-y-1.5">
             <Label>Zonas por satélite (NDVI)</Label>
             <div className="flex gap-2">
-              <Select value={zonasNdvi} onValueChange={setZonasNdvi}>
-                <SelectTrigger className="w-28" aria-label="Número de zonas por satélite">
-                  <SelectValue />
-                </SelectTrigger>
-                <SelectContent>
-                  {ZONAS_OPCOES.map((n) => (
-                    <SelectItem key={n} value={n}>
-                      {n} zonas
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
+              <SelecaoZonas valor={zonasNdvi} aoMudar={setZonasNdvi} rotulo="Número de zonas por satélite" className="w-28" />
               <Select value={meses} onValueChange={setMeses}>
                 <SelectTrigger className="w-44" aria-label="Período do histórico">
                   <SelectValue />
@@ -405,18 +412,7 @@ export default function EditorZonasTela() {
               </div>
               <div className="space-y-1.5">
                 <Label>Nº de zonas</Label>
-                <Select value={zonasInterp} onValueChange={setZonasInterp}>
-                  <SelectTrigger aria-label="Nº de zonas">
-                    <SelectValue />
-                  </SelectTrigger>
-                  <SelectContent>
-                    {ZONAS_OPCOES.map((n) => (
-                      <SelectItem key={n} value={n}>
-                        {n} zonas
-                      </SelectItem>
-                    ))}
-                  </SelectContent>
-                </Select>
+                <SelecaoZonas valor={zonasInterp} aoMudar={setZonasInterp} rotulo="Nº de zonas" />
               </div>
             </div>
           )}

@@ -19,7 +19,8 @@ describe("inputs of the zone generators", () => {
   test.each([
     ["5", 5],
     ["0.5", 0.5],
-    ["2,5", null],
+    ["2,5", 2.5],
+    ["1.234,5", 1234.5],
     ["0", null],
     ["-1", null],
     ["", null],

@@ -15,10 +15,10 @@ export function escolherAtributo(nomes: readonly string[]): string {
   return achado ?? nomes[0] ?? "";
 }
 
-/** Hectares per grid cell as typed (a plain number, no decimal comma); null when not above 0. */
+/** Hectares per grid cell as typed, a decimal comma accepted; null when not above 0. */
 export function lerHectaresGrade(texto: string): number | null {
-  const n = texto.trim() === "" ? NaN : Number(texto);
-  return Number.isFinite(n) && n > 0 ? n : null;
+  const n = lerNumero(texto);
+  return n !== null && n > 0 ? n : null;
 }
 
 /** Samples of the chosen attribute, dropping points without a number. */
