@@ -178,7 +178,7 @@ describe("organisations", () => {
     await c.irPara("/admin/orgs");
     await c.pagina.getByText("2 organizações — cada cliente do SaaS é uma organização").waitFor();
     const celulas = async (nome: string) => (await linha(nome).getByRole("cell").allInnerTexts()).map((t) => t.trim());
-    const hoje = new Date().toLocaleDateString("pt-BR");
+    const hoje = new Date().toLocaleDateString("pt-BR", { timeZone: "America/Sao_Paulo" });
     expect(await celulas(DONO.org)).toEqual([DONO.org, "PRESTADOR", "4", "1", "1", "3", hoje]);
     expect(await celulas(COOP.org)).toEqual([COOP.org, "PRESTADOR", "1", "0", "0", "0", hoje]);
 
