@@ -133,7 +133,7 @@ export default function EditorZonasTela() {
               properties: { ...zona.propriedades, id: zona.id, ...(zona.nome ? { nome: zona.nome } : {}) },
             })),
           });
-          if (zonas.length > 0) mapa.ajustar();
+          if (zonas.length > 0) mapa.ajustar(true);
         })
         .catch((e: unknown) => vivo && toast.error(mensagemDoErro(e)));
     else if (campoParam)
@@ -143,7 +143,7 @@ export default function EditorZonasTela() {
           if (!vivo || !ehArea(t.geojson)) return;
           setContorno({ type: "Feature", properties: {}, geometry: t.geojson });
           mapa.adicionarContorno(t.geojson);
-          mapa.ajustar();
+          mapa.ajustar(true);
         })
         .catch(() => undefined);
     return () => {
@@ -184,7 +184,7 @@ export default function EditorZonasTela() {
     mapa.limpar();
     mapa.desenharZonas({ features });
     setOrigem(nova);
-    mapa.ajustar();
+    mapa.ajustar(false);
   }
 
   function gerarZonasGrade() {

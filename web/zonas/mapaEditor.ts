@@ -11,6 +11,7 @@ import { CamadaRotulos, estiloRotulo, type Rotulo } from "./camadaRotulos";
 import type { FeicaoZona } from "./salvarZoneamento";
 
 const ESTILO_NUMERO = estiloRotulo("-165%");
+const ROTULOS_POR_FATIA = 300;
 const ehArea = (g: { type?: string } | null | undefined) => g?.type === "Polygon" || g?.type === "MultiPolygon";
 
 export class MapaEditor {
@@ -47,23 +48,42 @@ export class MapaEditor {
     });
   }
 
-  /** Puts the area features on the zones group, numbering those without `numero` by position, with their labels. */
+  /** Puts the area features on the zones group, numbering those without `numero` by position; their labels follow. */
   desenharZonas(colecao: { features: Feature[] }): void {
-    const areas = colecao.features.filter((f) => ehArea(f.geometry));
+    const numerados: { geometria: Feature["geometry"]; numero: unknown }[] = [];
+    colecao.features
+      .filter((f) => ehArea(f.geometry))
+      .forEach((f, i) => {
+        const feicao = { ...f, properties: { ...f.properties } };
+        if (feicao.properties.numero === undefined || feicao.properties.numero === null) feicao.properties.numero = i + 1;
+        L.geoJSON(feicao as GeoJsonObject).eachLayer((l) => this.zonas.addLayer(l));
+        numerados.push({ geometria: feicao.geometry, numero: feicao.properties.numero });
+      });
+    this.agendarRotulos(numerados);
+  }
+
+  // Label points are searched in slices after the zones are drawn (and the view fitted), so a
+  // grid of thousands of cells shows at once and its labels are placed once, at the final view.
+  private trabalhoRotulos = 0;
+
+  private agendarRotulos(numerados: { geometria: Feature["geometry"]; numero: unknown }[]): void {
+    const trabalho = ++this.trabalhoRotulos;
     const rotulos: Rotulo[] = [];
-    areas.forEach((f, i) => {
-      const feicao = { ...f, properties: { ...f.properties } };
-      if (feicao.properties.numero === undefined || feicao.properties.numero === null) feicao.properties.numero = i + 1;
-      L.geoJSON(feicao as GeoJsonObject).eachLayer((l) => this.zonas.addLayer(l));
-      const [lon, lat] = pontoRotuloZona(feicao.geometry);
-      if (!Number.isFinite(lon) || !Number.isFinite(lat)) return;
-      L.circleMarker([lat, lon], { radius: 4, color: "#111", weight: 1.5, fillColor: "#fde725", fillOpacity: 1, interactive: false, pmIgnore: true }).addTo(this.pontos);
-      rotulos.push({ lat, lon, texto: String(feicao.properties.numero) });
-    });
-    if (rotulos.length > 0) {
+    let proximo = 0;
+    const fatia = () => {
+      if (trabalho !== this.trabalhoRotulos) return;
+      for (const fim = Math.min(numerados.length, proximo + ROTULOS_POR_FATIA); proximo < fim; proximo++) {
+        const [lon, lat] = pontoRotuloZona(numerados[proximo].geometria);
+        if (Number.isFinite(lon) && Number.isFinite(lat)) rotulos.push({ lat, lon, texto: String(numerados[proximo].numero) });
+      }
+      if (proximo < numerados.length) return void setTimeout(fatia, 0);
+      for (const r of rotulos)
+        L.circleMarker([r.lat, r.lon], { radius: 4, color: "#111", weight: 1.5, fillColor: "#fde725", fillOpacity: 1, interactive: false, pmIgnore: true }).addTo(this.pontos);
+      const anteriores = this.numeros?.rotulos ?? [];
       this.numeros?.remove();
-      this.numeros = new CamadaRotulos([...(this.numeros?.rotulos ?? []), ...rotulos], ESTILO_NUMERO).addTo(this.mapa);
-    }
+      this.numeros = new CamadaRotulos([...anteriores, ...rotulos], ESTILO_NUMERO).addTo(this.mapa);
+    };
+    setTimeout(fatia, 0);
   }
 
   /** One outline polygon on the zones group, without a label. */
@@ -71,8 +91,9 @@ export class MapaEditor {
     L.geoJSON({ type: "Feature", properties: {}, geometry: geometria } as GeoJsonObject).eachLayer((l) => this.zonas.addLayer(l));
   }
 
-  /** Empties the zones and labels groups. */
+  /** Empties the zones and labels groups (labels still being placed are dropped). */
   limpar(): void {
+    this.trabalhoRotulos++;
     this.zonas.clearLayers();
     this.pontos.clearLayers();
     this.numeros?.remove();
@@ -97,9 +118,9 @@ export class MapaEditor {
     return this.feicoes().length > 0;
   }
 
-  /** Fits the view to the zones (20 px) after re-measuring the map's box. */
-  ajustar(): void {
-    this.mapa.invalidateSize();
+  /** Fits the view to the zones (20 px), re-measuring the map's box first when asked (on opening). */
+  ajustar(remedir: boolean): void {
+    if (remedir) this.mapa.invalidateSize();
     const limites = this.zonas.getBounds();
     if (limites.isValid()) this.mapa.fitBounds(limites, { padding: [20, 20] });
   }
