@@ -1,5 +1,7 @@
 #pragma once
 // The service's settings, from flags or environment.
+#include "imagens/configuracao.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ struct Configuracao {
   int tentativasLogin = 5;
   int64_t bloqueioLogin = 900; // seconds
   bool registrarPedidos = true;
+  imagens::ConfiguracaoImagens imagens;
 };
 
 // Whether a page origin may call the service: exact entries, or entries that

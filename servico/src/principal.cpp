@@ -4,6 +4,7 @@
 #include "auth/tokens.hpp"
 #include "auth/usuarios.hpp"
 #include "http/servidor.hpp"
+#include "imagens/opcoes.hpp"
 #include "relogio.hpp"
 #include "servico.hpp"
 
@@ -111,6 +112,7 @@ int servir(Configuracao c) {
     }
   });
   faxina.detach();
+  s.imagens = std::make_unique<imagens::ServicoImagens>(s.banco, c.imagens);
   // Every open connection is a descriptor: allow as many as the system lets us.
   rlimit limite{};
   if (getrlimit(RLIMIT_NOFILE, &limite) == 0 && limite.rlim_cur < limite.rlim_max) {
@@ -208,6 +210,7 @@ int main(int argc, char **argv) {
       ->envname("LAVRINOX_BLOQUEIO_LOGIN");
   bool silencioso = false;
   app.add_flag("--silencioso", silencioso, "não registra os pedidos")->envname("LAVRINOX_SILENCIOSO");
+  imagens::adicionarOpcoes(app, c.imagens);
 
   std::string email;
   auto admin = app.add_subcommand("admin-plataforma", "cria ou promove um administrador da plataforma");

@@ -7,6 +7,9 @@
 #include "correio/caixa_saida.hpp"
 #include "db/banco.hpp"
 #include "fundo.hpp"
+#include "imagens/imagens.hpp"
+
+#include <memory>
 
 namespace lavrinox {
 
@@ -25,6 +28,8 @@ struct Servico {
   Limitador redefinicoesPorEmail{3, 15 * 60};
   Limitador redefinicoesPorCliente{20, 15 * 60};
   CaixaSaida caixa;
+  // The imagery pipeline, started by the running service (absent in tools and tests).
+  std::unique_ptr<imagens::ServicoImagens> imagens;
   // Declared last: its pending tasks use the members above while it stops.
   FilaDeFundo fundo;
 };

@@ -98,8 +98,9 @@ async function chamar(papel: Papel, l: Linha): Promise<"permitido" | "recusado">
   } catch (e) {
     if (!(e instanceof TRPCClientError)) throw e;
     if ((e.data as any)?.code === "FORBIDDEN") return "recusado";
-    // Past the role check (e.g. no imagery source): the role was allowed.
-    if ((e.data as any)?.code === "PRECONDITION_FAILED") return "permitido";
+    // Past the role check (a rule of the body itself, such as the empty outline
+    // sent to zones.ndviComposite so that no imagery is looked for): the role was allowed.
+    if (["PRECONDITION_FAILED", "BAD_REQUEST"].includes((e.data as any)?.code)) return "permitido";
     throw new Error(`${l.proc} como ${papel}: ${e.message}`);
   }
 }

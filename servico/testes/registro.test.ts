@@ -236,10 +236,11 @@ describe("scheduled collections", () => {
 });
 
 describe("imagery", () => {
-  it("checks the input, then says no imagery source is configured", async () => {
+  // The pipeline itself is covered by imagens.test.ts against a loopback catalogue.
+  it("checks the input before any imagery is looked for", async () => {
     const { t } = await cadeia("Ndvi");
     const e = await falha(c.api.monitoring.serie.query({ fieldId: t.id }));
-    expect(e.message).toMatch(/Nenhuma fonte de imagens de satélite está configurada/);
+    expect(e.message).toBe("Este talhão ainda não tem contorno; importe ou desenhe as zonas para ver o NDVI.");
     expect(codigo(e)).toBe("PRECONDITION_FAILED");
     expect(codigo(await falha(c.api.monitoring.serie.query({ fieldId: t.id, meses: 2 })))).toBe("BAD_REQUEST");
     expect(codigo(await falha(c.api.monitoring.imagem.query({ fieldId: "nao-existe", data: "2026-01-01" })))).toBe("NOT_FOUND");
@@ -247,7 +248,7 @@ describe("imagery", () => {
     expect(codigo(await falha(c.api.zones.ndviComposite.mutate({ contorno, meses: 5 })))).toBe("BAD_REQUEST");
     expect(codigo(await falha(c.api.zones.ndviComposite.mutate({ contorno, meses: 49 })))).toBe("BAD_REQUEST");
     const semMeses = await falha(c.api.zones.ndviComposite.mutate({ contorno }));
-    expect(semMeses.message).toBe(e.message);
+    expect(semMeses.message).toMatch(/^Contorno inválido/);
   });
 });
 

@@ -1,5 +1,6 @@
 #include "db/migracoes.hpp"
 
+#include "imagens/cache.hpp"
 #include "relogio.hpp"
 
 #include <SQLiteCpp/Statement.h>
@@ -141,6 +142,7 @@ CREATE TABLE programacoes (
 );
 CREATE INDEX programacoes_talhao ON programacoes(field_id);
 )SQL"},
+      {2, imagens::sqlTabelasImagens()},
   };
   return lista;
 }

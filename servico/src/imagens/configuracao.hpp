@@ -1,0 +1,22 @@
+#pragma once
+// Settings of the satellite-imagery pipeline.
+#include <string>
+#include <vector>
+
+namespace lavrinox::imagens {
+
+struct ConfiguracaoImagens {
+  // "stac" (a STAC catalogue of Sentinel-2 L2A scenes) or "sintetica"
+  // (generated scenes, for working without internet).
+  std::string fonte = "stac";
+  std::string catalogo = "https://earth-search.aws.element84.com/v1";
+  std::string colecao = "sentinel-2-l2a";
+  // Origins (scheme://host[:port]) the scenes' files may be read from; a
+  // band address elsewhere is never opened.
+  std::vector<std::string> hostsArquivos = {"https://sentinel-cogs.s3.us-west-2.amazonaws.com"};
+  double prazo = 30;             // seconds for each outside request
+  int fios = 4;                  // scenes read at once
+  double esperaComposicao = 120; // seconds a composite call waits for its scenes
+};
+
+} // namespace lavrinox::imagens

@@ -1,0 +1,55 @@
+#pragma once
+// Where scenes come from: a search over an outline and a period, and the GDAL
+// name each band address may be opened under.
+#include "imagens/contorno.hpp"
+#include "imagens/ndvi.hpp"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lavrinox::imagens {
+
+struct ConfiguracaoImagens;
+
+// A failure of something outside the service: the message is a pt-BR
+// sentence for the user, the detail (a library's text) is for the log only.
+class FalhaExterna : public std::runtime_error {
+public:
+  explicit FalhaExterna(const std::string &mensagem, std::string detalhe = "")
+      : std::runtime_error(mensagem), detalhe_(std::move(detalhe)) {}
+  const std::string &detalhe() const { return detalhe_; }
+
+private:
+  std::string detalhe_;
+};
+
+struct BandaCena {
+  std::string href;
+  Escala escala;
+};
+
+struct Cena {
+  std::string id;
+  std::string data;   // YYYY-MM-DD (UTC) of the acquisition
+  double nuvens = -1; // cloud cover of the whole scene in %, -1 when unknown
+  BandaCena vermelho, infravermelho, classificacao;
+};
+
+class Fonte {
+public:
+  virtual ~Fonte() = default;
+  // Scenes over the outline with dates from `inicio` to `fim` (YYYY-MM-DD).
+  virtual std::vector<Cena> buscar(const Contorno &c, const std::string &inicio, const std::string &fim) = 0;
+  // The GDAL name of a band address; throws FalhaExterna when it may not be opened.
+  virtual std::string nomeGdal(const std::string &href) const = 0;
+  // Called once a scene was read (a source that made files for it drops them).
+  virtual void liberar(const Cena &) const {}
+  // Identifies the source in cache keys and in the service log.
+  virtual std::string identidade() const = 0;
+};
+
+std::unique_ptr<Fonte> criarFonte(const ConfiguracaoImagens &config);
+
+} // namespace lavrinox::imagens

@@ -1,0 +1,46 @@
+#include "imagens/gdal.hpp"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal.h>
+#include <mutex>
+
+namespace lavrinox::imagens {
+
+void iniciarGdal() {
+  static std::once_flag uma;
+  std::call_once(uma, [] {
+    GDALAllRegister();
+    // No side files written next to what is read or made.
+    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+    // A band file is opened alone: no directory listing, no side files probed.
+    CPLSetConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR");
+    CPLSetConfigOption("GDAL_HTTP_NETRC", "NO");
+    CPLSetConfigOption("GDAL_HTTP_USERAGENT", "lavrinox-servico");
+    CPLSetConfigOption("GDAL_HTTP_MERGE_CONSECUTIVE_RANGES", "YES");
+    CPLSetConfigOption("CPL_VSIL_CURL_CACHE_SIZE", "67108864");
+  });
+}
+
+SessaoGdal::SessaoGdal(double prazo) {
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  CPLErrorReset();
+  std::string s = std::to_string(static_cast<int>(prazo < 1 ? 1 : prazo));
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_TIMEOUT", s.c_str());
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_CONNECTTIMEOUT", s.c_str());
+  // One more try after a failed request (time-outs included).
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_MAX_RETRY", "1");
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_RETRY_DELAY", "1");
+}
+
+SessaoGdal::~SessaoGdal() {
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_TIMEOUT", nullptr);
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_CONNECTTIMEOUT", nullptr);
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_MAX_RETRY", nullptr);
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_RETRY_DELAY", nullptr);
+  CPLPopErrorHandler();
+}
+
+std::string SessaoGdal::ultimoErro() { return CPLGetLastErrorMsg(); }
+
+} // namespace lavrinox::imagens

@@ -1,0 +1,14 @@
+#pragma once
+// Reading one scene onto a field's grid: the red, near-infrared and
+// classification bands, only over the grid's window, reprojected to WGS84.
+#include "imagens/fonte.hpp"
+
+namespace lavrinox::imagens {
+
+// NDVI per grid cell: NaN where the scene classification masks the cell,
+// where the scene has no data, and outside the outline (`dentro` 0).
+// Throws FalhaExterna when a band cannot be read within its time-outs.
+std::vector<float> ndviDaCena(const Fonte &fonte, const Cena &cena, const Grade &grade,
+                              const std::vector<uint8_t> &dentro, double prazo);
+
+} // namespace lavrinox::imagens

@@ -1,0 +1,36 @@
+#pragma once
+// Command-line flags (and environment variables) of the imagery settings.
+#include "imagens/configuracao.hpp"
+
+#include <CLI/CLI.hpp>
+
+namespace lavrinox::imagens {
+
+inline void adicionarOpcoes(CLI::App &app, ConfiguracaoImagens &c) {
+  app.add_option(
+         "--fonte-imagens", c.fonte,
+         "fonte das imagens de satélite: stac, ou sintetica (cenas geradas, não são dados de satélite)")
+      ->check(CLI::IsMember({"stac", "sintetica"}))
+      ->envname("LAVRINOX_FONTE_IMAGENS");
+  app.add_option("--catalogo-imagens", c.catalogo, "endereço da API STAC das cenas Sentinel-2 L2A")
+      ->envname("LAVRINOX_CATALOGO_IMAGENS");
+  app.add_option("--colecao-imagens", c.colecao, "coleção STAC das cenas")
+      ->envname("LAVRINOX_COLECAO_IMAGENS");
+  app.add_option("--hosts-imagens", c.hostsArquivos,
+                 "origens (esquema://host[:porta]) de onde os arquivos das cenas podem ser lidos, separadas "
+                 "por vírgula")
+      ->delimiter(',')
+      ->envname("LAVRINOX_HOSTS_IMAGENS");
+  app.add_option("--prazo-imagens", c.prazo, "tempo limite de cada pedido ao catálogo e aos arquivos (s)")
+      ->check(CLI::Range(1.0, 600.0))
+      ->envname("LAVRINOX_PRAZO_IMAGENS");
+  app.add_option("--fios-imagens", c.fios, "cenas lidas ao mesmo tempo")
+      ->check(CLI::Range(1, 64))
+      ->envname("LAVRINOX_FIOS_IMAGENS");
+  app.add_option("--espera-composicao", c.esperaComposicao,
+                 "tempo máximo que zones.ndviComposite espera pelas cenas (s)")
+      ->check(CLI::Range(1.0, 3600.0))
+      ->envname("LAVRINOX_ESPERA_COMPOSICAO");
+}
+
+} // namespace lavrinox::imagens

@@ -1,0 +1,174 @@
+#include "imagens/stac.hpp"
+
+#include "imagens/endereco.hpp"
+#include "imagens/gdal.hpp"
+
+#include <cpl_http.h>
+#include <cpl_string.h>
+
+namespace lavrinox::imagens {
+
+namespace {
+
+constexpr int kItensPorPagina = 100;
+constexpr int kMaximoPaginas = 50;
+
+// The band under the first of `chaves` that the item has.
+std::optional<BandaCena> banda(const nlohmann::json &assets, std::initializer_list<const char *> chaves) {
+  for (const char *k : chaves) {
+    if (!assets.contains(k) || !assets[k].is_object())
+      continue;
+    const auto &a = assets[k];
+    if (!a.contains("href") || !a["href"].is_string())
+      continue;
+    BandaCena b;
+    b.href = a["href"].get<std::string>();
+    if (a.contains("raster:bands") && a["raster:bands"].is_array() && !a["raster:bands"].empty()) {
+      const auto &rb = a["raster:bands"][0];
+      if (rb.contains("scale") && rb["scale"].is_number())
+        b.escala.escala = rb["scale"].get<double>();
+      if (rb.contains("offset") && rb["offset"].is_number())
+        b.escala.deslocamento = rb["offset"].get<double>();
+      if (rb.contains("nodata") && rb["nodata"].is_number())
+        b.escala.semDado = rb["nodata"].get<double>();
+    }
+    return b;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+nlohmann::json corpoBusca(const std::string &colecao, const Contorno &c, const std::string &inicio,
+                          const std::string &fim) {
+  return {{"collections", {colecao}},
+          {"intersects", geometria(c)},
+          {"datetime", inicio + "T00:00:00Z/" + fim + "T23:59:59Z"},
+          {"limit", kItensPorPagina}};
+}
+
+PaginaStac lerPagina(const nlohmann::json &resposta, const nlohmann::json &corpoEnviado) {
+  if (!resposta.is_object() || !resposta.contains("features") || !resposta["features"].is_array())
+    throw FalhaExterna("O catálogo de imagens de satélite deu uma resposta que não é uma busca STAC.");
+  PaginaStac p;
+  for (const auto &item : resposta["features"]) {
+    if (!item.is_object() || !item.contains("assets") || !item["assets"].is_object())
+      continue;
+    const auto &props = item.value("properties", nlohmann::json::object());
+    if (!props.contains("datetime") || !props["datetime"].is_string())
+      continue;
+    std::string dt = props["datetime"].get<std::string>();
+    if (dt.size() < 10)
+      continue;
+    const auto &assets = item["assets"];
+    auto v = banda(assets, {"red", "B04"});
+    auto n = banda(assets, {"nir", "B08"});
+    auto s = banda(assets, {"scl", "SCL"});
+    if (!v || !n || !s)
+      continue;
+    Cena cena;
+    cena.id = item.value("id", "");
+    cena.data = dt.substr(0, 10);
+    if (props.contains("eo:cloud_cover") && props["eo:cloud_cover"].is_number())
+      cena.nuvens = props["eo:cloud_cover"].get<double>();
+    cena.vermelho = *v;
+    cena.infravermelho = *n;
+    cena.classificacao = *s;
+    p.cenas.push_back(std::move(cena));
+  }
+  if (resposta.contains("links") && resposta["links"].is_array()) {
+    for (const auto &l : resposta["links"]) {
+      if (!l.is_object() || l.value("rel", "") != "next" || !l.contains("href") || !l["href"].is_string())
+        continue;
+      PaginaStac::Proxima prox;
+      prox.href = l["href"].get<std::string>();
+      prox.post = l.value("method", "GET") == "POST";
+      if (prox.post) {
+        nlohmann::json corpo =
+            l.contains("body") && l["body"].is_object() ? l["body"] : nlohmann::json::object();
+        if (l.value("merge", false)) {
+          nlohmann::json junto = corpoEnviado;
+          junto.update(corpo);
+          corpo = std::move(junto);
+        }
+        prox.corpo = std::move(corpo);
+      }
+      p.proxima = std::move(prox);
+      break;
+    }
+  }
+  return p;
+}
+
+nlohmann::json FonteStac::pedir(const std::string &url, const nlohmann::json *corpo) const {
+  SessaoGdal sessao(config_.prazo);
+  CPLStringList opcoes;
+  std::string prazo = std::to_string(static_cast<int>(config_.prazo < 1 ? 1 : config_.prazo));
+  opcoes.SetNameValue("TIMEOUT", prazo.c_str());
+  opcoes.SetNameValue("CONNECTTIMEOUT", prazo.c_str());
+  opcoes.SetNameValue("MAX_RETRY", "1");
+  opcoes.SetNameValue("RETRY_DELAY", "1");
+  std::string cabecalhos = "Accept: application/geo+json, application/json";
+  std::string texto;
+  if (corpo) {
+    texto = corpo->dump();
+    opcoes.SetNameValue("POSTFIELDS", texto.c_str());
+    cabecalhos = "Content-Type: application/json\r\n" + cabecalhos;
+  }
+  opcoes.SetNameValue("HEADERS", cabecalhos.c_str());
+  CPLHTTPResult *r = CPLHTTPFetch(url.c_str(), opcoes.List());
+  if (!r)
+    throw FalhaExterna("Não foi possível consultar o catálogo de imagens de satélite.");
+  std::string erro = r->pszErrBuf ? r->pszErrBuf : "";
+  int status = r->nStatus;
+  std::string dados;
+  if (r->pabyData)
+    dados.assign(reinterpret_cast<const char *>(r->pabyData), static_cast<size_t>(r->nDataLen));
+  CPLHTTPDestroyResult(r);
+  if (status == 28 || erro.find("timed out") != std::string::npos)
+    throw FalhaExterna("O catálogo de imagens de satélite não respondeu a tempo. Tente novamente mais tarde.",
+                       url + ": " + erro);
+  if (status != 0 || !erro.empty())
+    throw FalhaExterna(
+        "Não foi possível consultar o catálogo de imagens de satélite. Tente novamente mais tarde.",
+        url + ": " + erro);
+  auto j = nlohmann::json::parse(dados, nullptr, false);
+  if (j.is_discarded())
+    throw FalhaExterna("O catálogo de imagens de satélite deu uma resposta que não é JSON.");
+  return j;
+}
+
+std::vector<Cena> FonteStac::buscar(const Contorno &c, const std::string &inicio, const std::string &fim) {
+  std::string base = config_.catalogo;
+  while (!base.empty() && base.back() == '/')
+    base.pop_back();
+  std::vector<std::string> origemCatalogo = {base};
+  std::string url = base + "/search";
+  nlohmann::json corpo = corpoBusca(config_.colecao, c, inicio, fim);
+  bool post = true;
+  std::vector<Cena> cenas;
+  for (int pagina = 0; pagina < kMaximoPaginas; ++pagina) {
+    PaginaStac p = lerPagina(pedir(url, post ? &corpo : nullptr), corpo);
+    for (auto &cena : p.cenas)
+      cenas.push_back(std::move(cena));
+    if (!p.proxima)
+      return cenas;
+    // Only the catalogue itself is followed.
+    if (!origemPermitida(p.proxima->href, origemCatalogo))
+      throw FalhaExterna("O catálogo de imagens de satélite indicou uma página em outro endereço; a busca "
+                         "foi interrompida.");
+    url = p.proxima->href;
+    post = p.proxima->post;
+    if (post)
+      corpo = p.proxima->corpo;
+  }
+  throw FalhaExterna("O catálogo de imagens de satélite devolveu páginas demais para este talhão.");
+}
+
+std::string FonteStac::nomeGdal(const std::string &href) const {
+  if (!origemPermitida(href, config_.hostsArquivos))
+    throw FalhaExterna("A cena aponta para um arquivo fora dos endereços de imagens permitidos.");
+  return "/vsicurl/" + href;
+}
+
+} // namespace lavrinox::imagens

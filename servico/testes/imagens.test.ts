@@ -1,0 +1,348 @@
+// Satellite imagery: the series, image and composite built from a loopback
+// STAC catalogue of generated Sentinel-2-like scenes; background filling,
+// the cache, time-outs, refused band addresses and the input rules.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  codigo,
+  entrar,
+  esperar,
+  falha,
+  iniciarServico,
+  pararEApagar,
+  registrar,
+  type Conta,
+  type Servico,
+} from "./apoio";
+import { CAMPO, CENAS, COMPOSICAO_12, D, EXT, SERIE_12 } from "./apoio/catalogo-exemplo";
+import {
+  cenaUniforme,
+  iniciarCatalogoStac,
+  iniciarServidorMudo,
+  poligonoWgs84,
+  type CatalogoStac,
+} from "./apoio/catalogo-stac";
+import { lerPng } from "./apoio/png";
+
+async function talhao(conta: Conta, geojson?: unknown): Promise<string> {
+  const nome = "T" + Math.random().toString(36).slice(2, 8);
+  await conta.api.producers.create.mutate({ nome });
+  const producerId = (await conta.api.producers.list.query()).find((p: any) => p.nome === nome).id;
+  await conta.api.farms.create.mutate({ producerId, nome });
+  const farmId = (await conta.api.farms.list.query({ producerId }))[0].id;
+  await conta.api.fields.create.mutate({ farmId, nome, ...(geojson ? { geojson } : {}) });
+  return (await conta.api.fields.list.query({ farmId }))[0].id;
+}
+
+async function ateCompletar(conta: Conta, fieldId: string, meses = 12, prazoMs = 20000) {
+  const inicio = Date.now();
+  for (;;) {
+    const s = await conta.api.monitoring.serie.query({ fieldId, meses });
+    if (!s.preenchendo) return s;
+    if (Date.now() - inicio > prazoMs) throw new Error("a série não terminou");
+    await esperar(100);
+  }
+}
+
+/** Polls the series (as the tab does) until a call fails; that failure. */
+async function primeiroErroDaSerie(conta: Conta, fieldId: string, prazoMs: number): Promise<any> {
+  for (const inicio = Date.now(); Date.now() - inicio < prazoMs; await esperar(200)) {
+    try {
+      await conta.api.monitoring.serie.query({ fieldId });
+    } catch (e) {
+      return e;
+    }
+  }
+  throw new Error("a série nunca falhou");
+}
+
+/** The same day `meses` months earlier (the last day of a shorter month). */
+function mesesAntes(dia: string, meses: number): string {
+  const [a, m, d] = dia.split("-").map(Number);
+  const total = a * 12 + m - 1 - meses;
+  const [ano, mes] = [Math.floor(total / 12), (total % 12) + 1];
+  const ultimo = new Date(Date.UTC(ano, mes, 0)).getUTCDate();
+  return `${ano}-${String(mes).padStart(2, "0")}-${String(Math.min(d, ultimo)).padStart(2, "0")}`;
+}
+
+/** Cells of a composite by row and column. */
+function celula(r: any, linha: number, coluna: number) {
+  return r.valores[linha * r.largura + coluna];
+}
+
+describe("série, imagem e composição a partir do catálogo", () => {
+  let cat: CatalogoStac;
+  let svc: Servico;
+  let dono: Conta;
+  let fieldId: string;
+  const contorno = poligonoWgs84(CAMPO);
+
+  beforeAll(async () => {
+    cat = await iniciarCatalogoStac({ cenas: CENAS, atrasoArquivosMs: 60, porPagina: 3 });
+    svc = await iniciarServico({ args: [...cat.argsServico(), "--fios-imagens", "1", "--silencioso"] });
+    dono = await registrar(svc.url);
+    fieldId = await talhao(dono, contorno);
+  }, 120000);
+  afterAll(async () => {
+    await pararEApagar(svc);
+    await cat?.parar();
+  });
+
+  it("responde logo e preenche a série em segundo plano", async () => {
+    const t0 = Date.now();
+    const primeira = await dono.api.monitoring.serie.query({ fieldId, meses: 12 });
+    expect(Date.now() - t0).toBeLessThan(1000);
+    expect(primeira).toEqual({ pontos: [], preenchendo: true });
+
+    const contagens: number[] = [];
+    let s: any;
+    for (const inicio = Date.now(); Date.now() - inicio < 30000; await esperar(50)) {
+      s = await dono.api.monitoring.serie.query({ fieldId, meses: 12 });
+      contagens.push(s.pontos.length);
+      if (!s.preenchendo) break;
+    }
+    expect(s.preenchendo).toBe(false);
+    expect(s.pontos).toEqual(SERIE_12);
+    // It grew call by call, never shrinking, with answers in between.
+    expect(contagens).toEqual([...contagens].sort((x, y) => x - y));
+    expect(new Set(contagens).size).toBeGreaterThan(2);
+
+    // The catalogue was searched over the outline and the 12 months, page by page.
+    expect(cat.buscas.length).toBeGreaterThan(1);
+    expect(cat.buscas[0].collections).toEqual(["sentinel-2-l2a"]);
+    expect(cat.buscas[0].intersects.type).toBe("MultiPolygon");
+    // Only windows were read, never a scene whose tile is 95 % cloud.
+    expect(cat.arquivos.some((a) => a.caminho.startsWith("/cogs/G/"))).toBe(false);
+    expect(cat.arquivos.filter((a) => a.metodo === "GET").every((a) => a.range)).toBe(true);
+  });
+
+  it("imagem da passagem em PNG pelas classes, com o bbox da grade", async () => {
+    const comp = await dono.api.zones.ndviComposite.mutate({ contorno, meses: 12, fieldId });
+    const img = await dono.api.monitoring.imagem.query({ fieldId, data: D.f });
+    expect(img.bbox).toEqual(comp.bbox);
+    const png = lerPng(Buffer.from(img.pngBase64, "base64"));
+    expect([png.largura, png.altura]).toEqual([comp.largura, comp.altura]);
+    const laranja = [0xfd, 0xae, 0x61, 255]; // NDVI 0.4: the "Baixo" class, bound included
+    expect(png.pixel(1, png.altura - 2)).toEqual(laranja);
+    expect(png.pixel(png.largura - 2, png.altura - 2)).toEqual(laranja);
+    expect(png.pixel(1, 1)[3]).toBe(0); // cloud shadow
+    expect(png.pixel(png.largura - 2, 1)[3]).toBe(0); // outside the outline
+    // Each pixel is transparent exactly where the composite has no value or the pass was masked.
+    for (let y = 0; y < png.altura; y++)
+      for (let x = 0; x < png.largura; x++) {
+        const v = celula(comp, y, x);
+        if (v === null) expect(png.pixel(x, y)[3]).toBe(0);
+        else if (v === 0.5) expect(png.pixel(x, y)).toEqual(laranja);
+      }
+
+    const ultima = await dono.api.monitoring.imagem.query({ fieldId });
+    expect(lerPng(Buffer.from(ultima.pngBase64, "base64")).pixel(1, png.altura - 2)).toEqual([0xd7, 0x30, 0x27, 255]);
+
+    const semCena = await falha(dono.api.monitoring.imagem.query({ fieldId, data: D.c }));
+    expect(codigo(semCena)).toBe("NOT_FOUND");
+    expect(semCena.message).toMatch(/sem nuvens/);
+  });
+
+  it("composição: mediana por célula das passagens limpas, recortada no contorno", async () => {
+    const r = await dono.api.zones.ndviComposite.mutate({ contorno, meses: 12, fieldId });
+    expect(r.valores).toHaveLength(r.largura * r.altura);
+    // About 10 m cells over the 400 × 400 m bounds.
+    expect(r.largura).toBeGreaterThanOrEqual(40);
+    expect(r.largura).toBeLessThanOrEqual(42);
+    expect(r.altura).toBeGreaterThanOrEqual(40);
+    expect(r.altura).toBeLessThanOrEqual(42);
+    const [w, s, e, n] = r.bbox;
+    expect(w).toBeLessThan(e);
+    expect(s).toBeLessThan(n);
+    // Passes 0.6, 0.714, 0.5, 0.4, 0.2: median 0.5; under the shadow the 0.4 pass is masked: (0.5 + 0.6) / 2.
+    // Corners one cell in (the UTM square is a little turned in degrees).
+    const ultima = r.altura - 2, direita = r.largura - 2;
+    expect(celula(r, ultima, 1)).toBe(COMPOSICAO_12.campo);
+    expect(celula(r, ultima, direita)).toBe(COMPOSICAO_12.campo);
+    expect(celula(r, 1, 1)).toBe(COMPOSICAO_12.sombra);
+    expect(celula(r, 1, direita)).toBeNull(); // the cut-out corner
+    const valores = new Set(r.valores);
+    expect([...valores].sort()).toEqual([0.5, 0.55, null].sort());
+    const dentro = r.valores.filter((v: unknown) => v !== null).length;
+    // 12 ha of 10 m cells, the shadow strip 16 000 m² of them.
+    expect(Math.abs(dentro - 1200)).toBeLessThan(60);
+    expect(Math.abs(r.valores.filter((v: unknown) => v === 0.55).length - 160)).toBeLessThan(30);
+
+    // 24 months take the old pass too: 0.2 0.4 0.5 0.6 0.6 0.714 → 0.55; under the shadow 0.6.
+    const r24 = await dono.api.zones.ndviComposite.mutate({ contorno });
+    expect(celula(r24, ultima, 1)).toBe(0.55);
+    expect(celula(r24, 1, 1)).toBe(0.6);
+  });
+
+  it("guarda tudo no banco: uma segunda chamada, mesmo após reiniciar, não busca de novo", async () => {
+    await ateCompletar(dono, fieldId, 24);
+    cat.zerarContagem();
+    expect(await dono.api.monitoring.serie.query({ fieldId, meses: 12 })).toEqual({ pontos: SERIE_12, preenchendo: false });
+    await dono.api.monitoring.imagem.query({ fieldId, data: D.a });
+    await dono.api.zones.ndviComposite.mutate({ contorno, meses: 12, fieldId });
+    expect(cat.buscas).toHaveLength(0);
+    expect(cat.arquivos).toHaveLength(0);
+
+    await svc.parar();
+    svc = await iniciarServico({ dados: svc.dados, args: [...cat.argsServico(), "--silencioso"] });
+    const s = await entrar(svc.url, dono.email, dono.senha);
+    expect(await s.api.monitoring.serie.query({ fieldId })).toEqual({
+      pontos: [{ data: D.antiga, ndviMedio: 0.6 }, ...SERIE_12],
+      preenchendo: false,
+    });
+    expect(cat.buscas).toHaveLength(0);
+    expect(cat.arquivos).toHaveLength(0);
+  });
+});
+
+describe("falhas de fora viram erros com mensagem, sem travar", () => {
+  it("catálogo que não responde", async () => {
+    const mudo = await iniciarServidorMudo();
+    const svc = await iniciarServico({
+      args: ["--catalogo-imagens", mudo.url, "--hosts-imagens", mudo.url, "--prazo-imagens", "1", "--silencioso"],
+    });
+    try {
+      const dono = await registrar(svc.url);
+      const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
+      expect(await dono.api.monitoring.serie.query({ fieldId })).toEqual({ pontos: [], preenchendo: true });
+      const erro = await primeiroErroDaSerie(dono, fieldId, 15000);
+      expect(erro.message).toBe("O catálogo de imagens de satélite não respondeu a tempo. Tente novamente mais tarde.");
+      expect(codigo(erro)).toBe("INTERNAL_SERVER_ERROR");
+      expect(mudo.pedidos()).toBeGreaterThan(0);
+      // The composite of another outline waits for its own search, within the time-outs.
+      const t1 = Date.now();
+      const outro = poligonoWgs84(CAMPO.map(([x, y]) => [x + 40, y] as [number, number]));
+      const e2 = await falha(dono.api.zones.ndviComposite.mutate({ contorno: outro }));
+      expect(e2.message).toMatch(/não respondeu a tempo/);
+      expect(Date.now() - t1).toBeLessThan(10000);
+    } finally {
+      await pararEApagar(svc);
+      await mudo.parar();
+    }
+  });
+
+  it("arquivos que não respondem, ou fora dos hosts permitidos", async () => {
+    const mudo = await iniciarServidorMudo();
+    const outro = await iniciarServidorMudo();
+    const cenas = [cenaUniforme("A", D.a, "0.6", EXT), cenaUniforme("H", D.h, "0.2", EXT)];
+    const catMudo = await iniciarCatalogoStac({ cenas, baseArquivos: mudo.url });
+    const catFora = await iniciarCatalogoStac({ cenas, baseArquivos: outro.url });
+    const svcs = await Promise.all([
+      iniciarServico({ args: [...catMudo.argsServico(), "--prazo-imagens", "1", "--silencioso"] }),
+      // Band addresses on a host the service was not told about.
+      iniciarServico({ args: ["--catalogo-imagens", catFora.url, "--hosts-imagens", catFora.url, "--silencioso"] }),
+    ]);
+    try {
+      for (const svc of svcs) {
+        const dono = await registrar(svc.url);
+        const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
+        const erro = await primeiroErroDaSerie(dono, fieldId, 20000);
+        expect(erro.message).toBe("Não foi possível ler as imagens de satélite deste talhão. Tente novamente mais tarde.");
+      }
+      expect(mudo.pedidos()).toBeGreaterThan(0);
+      expect(outro.pedidos()).toBe(0);
+      expect(svcs[1].registro()).toMatch(/fora dos endereços de imagens permitidos/);
+    } finally {
+      await Promise.all(svcs.map(pararEApagar));
+      await Promise.all([catMudo.parar(), catFora.parar(), mudo.parar(), outro.parar()]);
+    }
+  });
+});
+
+describe("regras de entrada", () => {
+  let cat: CatalogoStac;
+  let svc: Servico;
+  let dono: Conta;
+  let fieldId: string;
+  let semContorno: string;
+
+  beforeAll(async () => {
+    cat = await iniciarCatalogoStac({ cenas: [cenaUniforme("H", D.h, "0.2", EXT)] });
+    svc = await iniciarServico({ args: [...cat.argsServico(), "--silencioso"] });
+    dono = await registrar(svc.url);
+    fieldId = await talhao(dono, poligonoWgs84(CAMPO));
+    semContorno = await talhao(dono);
+  }, 120000);
+  afterAll(async () => {
+    await pararEApagar(svc);
+    await cat?.parar();
+  });
+
+  it("monitoring.serie: meses de 3 a 48, 24 quando ausente", async () => {
+    for (const meses of [2, 49, 2.5, "12"])
+      expect(codigo(await falha(dono.api.monitoring.serie.query({ fieldId, meses })))).toBe("BAD_REQUEST");
+    expect(codigo(await falha(dono.api.monitoring.serie.query({})))).toBe("BAD_REQUEST");
+    await dono.api.monitoring.serie.query({ fieldId });
+    for (let i = 0; i < 50 && cat.buscas.length === 0; i++) await esperar(100);
+    const [de, ate] = cat.buscas[0].datetime.split("/");
+    const hoje = new Date().toISOString().slice(0, 10);
+    expect(de).toBe(`${mesesAntes(hoje, 24)}T00:00:00Z`);
+    expect(ate).toBe(`${hoje}T23:59:59Z`);
+  });
+
+  it("monitoring.imagem: data no padrão AAAA-MM-DD", async () => {
+    for (const data of ["2025-3-01", "01/03/2025", 20250301])
+      expect(codigo(await falha(dono.api.monitoring.imagem.query({ fieldId, data })))).toBe("BAD_REQUEST");
+  });
+
+  it("zones.ndviComposite: contorno Polygon ou MultiPolygon em graus, meses de 6 a 48", async () => {
+    const contorno = poligonoWgs84(CAMPO);
+    for (const meses of [5, 49, 12.5])
+      expect(codigo(await falha(dono.api.zones.ndviComposite.mutate({ contorno, meses })))).toBe("BAD_REQUEST");
+    const ruins = [
+      { type: "LineString", coordinates: [[-51, -15], [-50.99, -15]] },
+      { type: "Polygon", coordinates: [[[-51, -95], [-50.99, -95], [-50.99, -94], [-51, -95]]] },
+      { type: "Polygon", coordinates: [] },
+      "Polygon",
+    ];
+    for (const c of ruins)
+      expect(codigo(await falha(dono.api.zones.ndviComposite.mutate({ contorno: c })))).toBe("BAD_REQUEST");
+  });
+
+  it("talhão de outra organização, inexistente ou sem contorno", async () => {
+    const outra = await registrar(svc.url);
+    for (const chamar of [
+      () => outra.api.monitoring.serie.query({ fieldId }),
+      () => outra.api.monitoring.imagem.query({ fieldId, data: D.h }),
+      () => outra.api.zones.ndviComposite.mutate({ contorno: poligonoWgs84(CAMPO), fieldId }),
+      () => dono.api.monitoring.serie.query({ fieldId: "nao-existe" }),
+    ])
+      expect(codigo(await falha(chamar()))).toBe("NOT_FOUND");
+    const e = await falha(dono.api.monitoring.serie.query({ fieldId: semContorno }));
+    expect(codigo(e)).toBe("PRECONDITION_FAILED");
+    expect(e.message).toBe("Este talhão ainda não tem contorno; importe ou desenhe as zonas para ver o NDVI.");
+  });
+});
+
+describe("fonte sintética", () => {
+  it("cenas geradas passam pelo mesmo caminho, e o registro diz que não são dados de satélite", async () => {
+    const svc = await iniciarServico({ args: ["--fonte-imagens", "sintetica", "--silencioso"] });
+    try {
+      expect(svc.registro()).toMatch(/imagens: fonte sintetica \(cenas geradas pelo serviço, não são dados de satélite\)/);
+      const dono = await registrar(svc.url);
+      const contorno = poligonoWgs84(CAMPO);
+      const fieldId = await talhao(dono, contorno);
+      const s = await ateCompletar(dono, fieldId, 3);
+      // One pass every 5 days; of each six, the first is cloudy and the fourth
+      // cloudy over most of the field: both dropped.
+      const datas: string[] = [];
+      const hoje = new Date().toISOString().slice(0, 10);
+      for (let dia = Math.ceil(Date.parse(mesesAntes(hoje, 3)) / 86400000); dia * 86400000 <= Date.parse(hoje); dia++)
+        if (dia % 5 === 0 && (dia / 5) % 6 !== 0 && (dia / 5) % 6 !== 3) datas.push(new Date(dia * 86400000).toISOString().slice(0, 10));
+      expect(s.pontos.map((p: any) => p.data)).toEqual(datas);
+      for (const p of s.pontos) expect(p.ndviMedio).toBeGreaterThan(0.05);
+      for (const p of s.pontos) expect(p.ndviMedio).toBeLessThan(0.9);
+      const r = await dono.api.zones.ndviComposite.mutate({ contorno, meses: 6, fieldId });
+      // The generated west-east gradient survives the median.
+      const linha = Math.floor(r.altura / 2);
+      expect(celulaValida(r, linha, 1)).toBeLessThan(celulaValida(r, linha, r.largura - 2));
+    } finally {
+      await pararEApagar(svc);
+    }
+  }, 60000);
+});
+
+function celulaValida(r: any, linha: number, coluna: number): number {
+  const v = celula(r, linha, coluna);
+  expect(v).not.toBeNull();
+  return v;
+}
