@@ -6,6 +6,7 @@ import type { Page } from "playwright-core";
 import type { Zona } from "../web/geo/tipos";
 import { corCss } from "../web/zonas/mapaZonas";
 import { PALETA_DOSE_PADRAO } from "../web/geo/cores";
+import { aguardar } from "./apoio/telaZonas";
 import { abrirNavegador, type Navegador } from "./apoio/navegador";
 import { iniciarStubMapas, type StubMapas } from "./apoio/mapas";
 import { construirPaginaMapa, estadoMapa, pontoNaTela, type PaginaMapa } from "./apoio/paginaMapa";
@@ -70,7 +71,7 @@ describe("zone map", () => {
     expect(e.caminhos).toEqual([]);
     expect(e.rotulos).toEqual([]);
     expect(e.legenda).toBeNull();
-    await expect.poll(() => stub.pedidos.filter((p) => p.tipo === "imagens" && p.tile?.z === 4).length).toBeGreaterThan(0);
+    await aguardar(() => stub.pedidos.filter((p) => p.tipo === "imagens" && p.tile?.z === 4).length).toBeGreaterThan(0);
     expect(stub.pedidos.every((p) => p.servico === "tile" && p.tipo === "imagens")).toBe(true);
     expect(await pagina.locator(".leaflet-control-attribution").innerText()).toContain(
       "Tiles © Esri — Source: Esri, Maxar, Earthstar Geographics, and the GIS User Community",
@@ -90,7 +91,7 @@ describe("zone map", () => {
       ["zona-2", corCss(PALETA_DOSE_PADRAO[4]), 0.72],
       ["zona-04", "rgb(160, 160, 160)", 0.72],
     ]);
-    await expect.poll(rotulos).toEqual(["3", "7", "4"]);
+    await aguardar(rotulos).toEqual(["3", "7", "4"]);
     const centro = await pontoNaTela(pagina, centroDe(0).lat, centroDe(0).lon);
     const caixa = (await pagina.locator(".leaflet-marker-pane [data-rotulos] > div").first().boundingBox())!;
     expect(Math.abs(caixa.x + caixa.width / 2 - centro.x)).toBeLessThan(1.5);
@@ -105,12 +106,12 @@ describe("zone map", () => {
     const p = await pontoNaTela(pagina, c.lat, c.lon);
     // Right on the number: the label lets the pointer through to the zone.
     await pagina.mouse.move(p.x, p.y);
-    await expect.poll(() => tooltip().innerText()).toMatch(/Zona 03\s+Área\s+[\d,]+ ha\s+Dose\s+1,5 t\/ha\s+Total na zona\s+[\d,]+ t/);
+    await aguardar(() => tooltip().innerText()).toMatch(/Zona 03\s+Área\s+[\d,]+ ha\s+Dose\s+1,5 t\/ha\s+Total na zona\s+[\d,]+ t/);
     expect((await estado()).caminhos[0]).toMatchObject({ weight: 2.6, fillOpacity: 0.88 });
     await pagina.screenshot({ path: ARTEFATOS + "mapa-zonas-tooltip.png" });
     await pagina.mouse.move(5, 5);
-    await expect.poll(async () => (await estado()).caminhos[0]).toMatchObject({ weight: 1.2, fillOpacity: 0.72 });
-    await expect.poll(() => tooltip().count()).toBe(0);
+    await aguardar(async () => (await estado()).caminhos[0]).toMatchObject({ weight: 1.2, fillOpacity: 0.72 });
+    await aguardar(() => tooltip().count()).toBe(0);
   });
 
   test("clicks report the zone id as text only when the caller listens", async () => {
@@ -118,7 +119,7 @@ describe("zone map", () => {
     await mostrar({ zonas: [numerica, ZONAS[1]], clicavel: true });
     let p = await pontoNaTela(pagina, centroDe(0).lat, centroDe(0).lon);
     await pagina.mouse.click(p.x, p.y);
-    await expect.poll(() => pagina.evaluate(() => window.cliques)).toEqual(["7"]);
+    await aguardar(() => pagina.evaluate(() => window.cliques)).toEqual(["7"]);
     await mostrar({ zonas: [numerica, ZONAS[1]] });
     p = await pontoNaTela(pagina, centroDe(1).lat, centroDe(1).lon);
     await pagina.mouse.click(p.x, p.y + 12);
@@ -155,7 +156,7 @@ describe("zone map", () => {
       corCss(PALETA_DOSE_PADRAO[0]),
       corCss(PALETA_DOSE_PADRAO[2]),
     ]);
-    await expect.poll(rotulos).toEqual(["9", "7", "4"]);
+    await aguardar(rotulos).toEqual(["9", "7", "4"]);
     await pagina.evaluate(() => window.mapa!.setView([-23.3 + 0.001, -51.17 + 0.001], 16, { animate: false }));
     const p = await pontoNaTela(pagina, centroDe(0).lat, centroDe(0).lon);
     // Labels follow a zoom.
@@ -163,7 +164,7 @@ describe("zone map", () => {
     expect(Math.abs(caixa.x + caixa.width / 2 - p.x)).toBeLessThan(1.5);
     expect(Math.abs(caixa.y + caixa.height / 2 - p.y)).toBeLessThan(1.5);
     await pagina.mouse.move(p.x, p.y);
-    await expect.poll(() => tooltip().innerText()).toMatch(/Zona 9[\s\S]*Dose\s+9 t\/ha/);
+    await aguardar(() => tooltip().innerText()).toMatch(/Zona 9[\s\S]*Dose\s+9 t\/ha/);
     await pagina.mouse.move(5, 5);
 
     await mostrar({ zonas: editadas.slice(0, 2), campo: CAMPO });

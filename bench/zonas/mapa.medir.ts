@@ -5,7 +5,7 @@ import type { Page } from "playwright-core";
 import { abrirNavegador, type Navegador } from "../../e2e/apoio/navegador";
 import { iniciarStubMapas, type StubMapas } from "../../e2e/apoio/mapas";
 import { construirPaginaMapa, type PaginaMapa } from "../../e2e/apoio/paginaMapa";
-import { CAMPO, mediana, ms, zonasDeTeste } from "./zonas";
+import { CAMPO, mediana, ms, zonasDeTeste } from "../../web/zonas/teste-navegador/zonasTeste";
 
 const RODADAS = Number(process.env.RODADAS ?? 5);
 let navegador: Navegador;

@@ -1,6 +1,8 @@
 // Text labels at map points in one layer. Leaflet markers are placed with 3D transforms, which
 // makes every label its own compositing layer; thousands of them slow every frame of the map.
-// Here the labels are plain blocks placed with left/top, hidden while a zoom animates.
+// Here the labels are plain blocks placed with left/top, hidden while a zoom animates. The black
+// halo is a stroke painted under the glyphs: text shadows made 3,000 labels take seconds to paint
+// in the desktop window's engine.
 import L from "leaflet";
 
 export interface Rotulo {
@@ -13,7 +15,7 @@ export interface Rotulo {
 export function estiloRotulo(deslocamentoY: string): string {
   return (
     `position:absolute;transform:translate(-50%,${deslocamentoY});white-space:nowrap;pointer-events:none;` +
-    "font-weight:700;font-size:13px;line-height:1;color:#fff;text-shadow:0 0 2px #000,0 0 3px #000"
+    "font-weight:700;font-size:13px;line-height:1;color:#fff;-webkit-text-stroke:3px #000;paint-order:stroke fill"
   );
 }
 
@@ -22,7 +24,7 @@ export class CamadaRotulos extends L.Layer {
   private blocos: HTMLDivElement[] = [];
 
   constructor(
-    private readonly rotulos: readonly Rotulo[],
+    readonly rotulos: readonly Rotulo[],
     private readonly estilo: string,
   ) {
     super();

@@ -4,6 +4,7 @@ import L from "leaflet";
 import "../../app/index.css";
 import type { Zona } from "../../geo/tipos";
 import { MapaZonas, type MapaZonasProps } from "../MapaZonas";
+import { zonasDeTeste } from "./zonasTeste";
 
 export interface PedidoMapa {
   zonas?: Zona[];
@@ -23,6 +24,8 @@ declare global {
     selecionar(id: string | undefined): Promise<number>;
     /** Reference for the benchmark: the same zones as a bare Leaflet GeoJSON layer on a fresh map. */
     desmontar(): Promise<void>;
+    /** The benchmark's zones, made in the page. */
+    zonasDeTeste(n: number): Zona[];
     /** Milliseconds from the start of the last render until the number labels are on the map. */
     esperarRotulos(): Promise<number>;
     referencia(zonas: Zona[], renderizador: "svg" | "canvas"): Promise<number>;
@@ -63,6 +66,7 @@ window.mostrar = (pedido) => {
     cheio: pedido.cheio,
   });
 };
+window.zonasDeTeste = zonasDeTeste;
 window.esperarRotulos = async () => {
   while (!document.querySelector(".leaflet-marker-pane [data-rotulos]")) await quadros();
   return performance.now() - inicioUltimo;
@@ -88,4 +92,9 @@ window.referencia = async (zonas, tipo) => {
   window.mapa = anterior;
   return tempo;
 };
-document.body.dataset.pronto = "sim";
+// The map module loads on first use; one warm-up render loads it before the tests start.
+raiz.render(<MapaZonas />);
+(async () => {
+  while (!window.mapa) await quadros();
+  document.body.dataset.pronto = "sim";
+})();

@@ -1,4 +1,4 @@
-import type { Zona } from "../../web/geo/tipos";
+import type { Zona } from "../../geo/tipos";
 
 export const CAMPO = "Calcário (t/ha)";
 

@@ -1,0 +1,225 @@
+// The zone editor in headless Chromium against a real service: place search through the stub,
+// a polygon drawn and cut with real pointer events on the drawing toolbar, a grid, the NDVI
+// refusal, zones interpolated from a points shapefile written by ogr2ogr, save and reload.
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { areaGeometriaHa } from "../web/geo/area";
+import type { GeometriaZona } from "../web/geo/tipos";
+import { converterComGdal, exigirGdal, pastaTemporaria } from "../web/geo/teste/gdal";
+import { LUGARES } from "./apoio/mapas";
+import { ARTEFATOS, iniciarAmbiente, type Ambiente } from "./apoio/ambiente";
+import { aguardar, rotulosDoMapa, semAnimacoes, semToasts, toast } from "./apoio/telaZonas";
+
+const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul Consultoria" };
+const LONDRINA = LUGARES["londrina, pr"];
+// Half the side of the square drawn around the map's centre, in pixels.
+const MEIO_LADO = 180;
+const ABAIXO_DO_CENTRO = 60;
+
+let amb: Ambiente;
+let tmp: { dir: string; limpar: () => void };
+let fieldId: string;
+let conjuntoId: string;
+const pagina = () => amb.pagina;
+
+async function centroDoMapa() {
+  await pagina().locator(".leaflet-container").scrollIntoViewIfNeeded();
+  const caixa = (await pagina().locator(".leaflet-container").boundingBox())!;
+  return { x: caixa.x + caixa.width / 2, y: caixa.y + caixa.height / 2 };
+}
+
+/**
+ * Clicks a square of vertices around a point a little below the map's centre (clear of the
+ * toolbar's action buttons) and closes it on the first vertex.
+ */
+async function desenharQuadrado(meio: number) {
+  const centro = await centroDoMapa();
+  const c = { x: centro.x, y: centro.y + ABAIXO_DO_CENTRO };
+  const vertices = [
+    [c.x - meio, c.y - meio],
+    [c.x + meio, c.y - meio],
+    [c.x + meio, c.y + meio],
+    [c.x - meio, c.y + meio],
+    [c.x - meio, c.y - meio],
+  ];
+  for (const [x, y] of vertices) {
+    await pagina().mouse.move(x, y, { steps: 4 });
+    await pagina().mouse.down();
+    await pagina().mouse.up();
+    await pagina().waitForTimeout(60);
+  }
+}
+
+const ferramenta = (icone: string) => pagina().locator(`.leaflet-pm-toolbar .leaflet-pm-icon-${icone}`);
+const botao = (nome: string | RegExp) => pagina().getByRole("button", { name: nome });
+
+async function buscarLocal(texto: string) {
+  await pagina().getByLabel("Buscar local").fill(texto);
+  await botao("Buscar").click();
+}
+
+/** The polygons on the page's last map, as GeoJSON geometries. */
+const poligonosNoMapa = () =>
+  pagina().evaluate(() => {
+    const w = window as unknown as { L: typeof import("leaflet"); mapasLeaflet: import("leaflet").Map[] };
+    const mapa = w.mapasLeaflet.at(-1)!;
+    const saida: { type: string; coordinates: unknown[] }[] = [];
+    mapa.eachLayer((l) => {
+      if (l instanceof w.L.Polygon) saida.push(l.toGeoJSON().geometry as { type: string; coordinates: unknown[] });
+    });
+    return saida;
+  });
+const conjuntos = () => amb.dono.zones.list.query({ fieldId });
+const tilesNoZoom = (z: number) => amb.stub.pedidos.filter((p) => p.tipo === "imagens" && p.tile?.z === z).length;
+
+beforeAll(async () => {
+  exigirGdal();
+  tmp = pastaTemporaria();
+  amb = await iniciarAmbiente(DONO);
+  fieldId = await amb.criarTalhao("Talhão Norte");
+}, 120000);
+
+afterAll(async () => {
+  await amb?.fechar();
+  tmp?.limpar();
+});
+
+describe("zone editor", () => {
+  test("a new set for a field without outline: title, refusals of the generators and of saving", async () => {
+    await amb.entrarComo(DONO, `/zonas/novo?field=${fieldId}`);
+    await aguardar(() => pagina().locator("main h1").innerText()).toBe("Talhão Norte");
+    expect(await pagina().locator("main").innerText()).toContain("Fazenda Boa Vista");
+    await botao("Gerar grade").click();
+    await toast(pagina(), "Desenhe primeiro o contorno do talhão.").waitFor();
+    await botao("Gerar por satélite").click();
+    await aguardar(() => toast(pagina(), "Desenhe primeiro o contorno do talhão.").count()).toBe(2);
+    await botao("Salvar").click();
+    await toast(pagina(), "Desenhe ou gere ao menos uma zona.").waitFor();
+    expect(await conjuntos()).toEqual([]);
+    const ferramentas = await pagina().locator(".leaflet-pm-toolbar a.leaflet-buttons-control-button").count();
+    expect(ferramentas).toBe(5);
+  });
+
+  test("place search: not found, failed, found (flies to zoom 14) with the query as the service expects it", async () => {
+    await buscarLocal("Atlantis");
+    await toast(pagina(), "Local não encontrado.").waitFor();
+    await buscarLocal("falha geral");
+    await toast(pagina(), "Falha na busca de local.").waitFor();
+    await buscarLocal("  Londrina, PR ");
+    await aguardar(() => tilesNoZoom(14)).toBeGreaterThan(0);
+    const busca = amb.stub.pedidos.filter((p) => p.servico === "busca").at(-1)!;
+    expect(busca.consulta).toEqual([
+      ["format", "json"],
+      ["limit", "1"],
+      ["countrycodes", "br"],
+      ["q", "Londrina, PR"],
+    ]);
+    expect(busca.cabecalhos["accept-language"]).toBe("pt-BR");
+    // Tiles around Londrina at zoom 14 (x = 5863, y = 9282 holds the city).
+    await aguardar(() => amb.stub.pedidos.some((p) => p.tile?.z === 14 && Math.abs(p.tile.x - 5863) <= 3 && Math.abs(p.tile.y - 9282) <= 3)).toBe(true);
+    await pagina().waitForTimeout(400);
+  });
+
+  test("draw a polygon and cut a hole with the toolbar, save: one zone with its hole, the field's outline and area", async () => {
+    await semToasts(pagina());
+    await ferramenta("polygon").click();
+    await desenharQuadrado(MEIO_LADO);
+    await aguardar(async () => (await poligonosNoMapa()).map((g) => [g.type, g.coordinates.length])).toEqual([["Polygon", 1]]);
+    await ferramenta("cut").click();
+    await desenharQuadrado(MEIO_LADO / 4);
+    await aguardar(async () => (await poligonosNoMapa()).map((g) => [g.type, g.coordinates.length])).toEqual([["Polygon", 2]]);
+    await botao("Salvar").click();
+    await toast(pagina(), "Zoneamento salvo").waitFor();
+    await aguardar(() => pagina().url()).toMatch(new RegExp(`#/talhoes/${fieldId}/zonas$`));
+
+    const lista = await conjuntos();
+    expect(lista).toHaveLength(1);
+    conjuntoId = lista[0].id;
+    const salvo = await amb.dono.zones.get.query({ id: conjuntoId });
+    expect(salvo).toMatchObject({ nome: "Talhão Norte", origem: "DESENHADO", nZonas: 1 });
+    const [zona] = (salvo.geojson as { features: { properties: Record<string, unknown>; geometry: GeometriaZona }[] }).features;
+    expect(zona.properties).toEqual({ id: "zona-1", nome: "Zona 1", numero: 1 });
+    expect(zona.geometry.type).toBe("Polygon");
+    const aneis = zona.geometry.coordinates as number[][][];
+    expect(aneis).toHaveLength(2);
+    for (const anel of aneis) expect(anel[0]).toEqual(anel.at(-1));
+    // The drawn square holds Londrina's centre's surroundings, the hole is around the centre itself.
+    const xs = aneis[0].map((p) => p[0]);
+    expect(Math.min(...xs)).toBeLessThan(LONDRINA.lon);
+    expect(Math.max(...xs)).toBeGreaterThan(LONDRINA.lon);
+    const talhao = await amb.dono.fields.get.query({ id: fieldId });
+    expect(talhao.geojson).toEqual(zona.geometry);
+    expect(talhao.areaHa).toBeCloseTo(areaGeometriaHa(zona.geometry), 6);
+    expect(salvo.areaHa).toBeCloseTo(talhao.areaHa!, 6);
+  });
+
+  test("grid: refusals before any cell, then cells numbered on the map", async () => {
+    await botao("Editar no mapa").click();
+    await aguardar(() => pagina().url()).toMatch(new RegExp(`#/zonas/${conjuntoId}/editar$`));
+    await aguardar(() => rotulosDoMapa(pagina())).toEqual(["1"]);
+    const ha = pagina().getByLabel("ha por célula (grade)");
+    await ha.fill("0");
+    await botao("Gerar grade").click();
+    await toast(pagina(), "Informe os hectares por célula.").waitFor();
+    await ha.fill("0.01");
+    await botao("Gerar grade").click();
+    await toast(pagina(), "Célula muito pequena para este talhão — aumente os ha por célula.").waitFor();
+    await ha.fill("60");
+    await botao("Gerar grade").click();
+    const aviso = await toast(pagina(), /^\d+ zonas geradas$/).innerText();
+    const n = Number(/(\d+) zonas geradas/.exec(aviso)![1]);
+    expect(n).toBeGreaterThan(5);
+    await aguardar(async () => (await rotulosDoMapa(pagina())).length).toBe(n);
+    expect((await rotulosDoMapa(pagina())).slice(0, 3)).toEqual(["1", "2", "3"]);
+  });
+
+  test("zones from the satellite history: the service's refusal as an error toast, the map as it was", async () => {
+    const antes = await rotulosDoMapa(pagina());
+    await botao("Gerar por satélite").click();
+    await toast(pagina(), "Nenhuma fonte de imagens de satélite está configurada").waitFor();
+    expect(await rotulosDoMapa(pagina())).toEqual(antes);
+    await aguardar(() => botao("Gerar por satélite").isEnabled()).toBe(true);
+  });
+
+  test("zones interpolated from a points shapefile written by ogr2ogr; saved over the same set", async () => {
+    const pontos = {
+      type: "FeatureCollection",
+      features: Array.from({ length: 12 }, (_, i) => ({
+        type: "Feature",
+        properties: { amostra: `A${i + 1}`, ph_agua: 4.6 + (i % 4) * 0.5 },
+        geometry: { type: "Point", coordinates: [LONDRINA.lon - 0.009 + (i % 4) * 0.006, LONDRINA.lat - 0.006 + Math.floor(i / 4) * 0.006] },
+      })),
+    };
+    const shp = converterComGdal(tmp.dir, pontos, "pontos.shp", ["-f", "ESRI Shapefile"]);
+    await botao("Gerar por amostras").click();
+    const dialogo = pagina().getByRole("dialog");
+    await dialogo.locator('input[type="file"]').setInputFiles(["shp", "shx", "dbf", "prj"].map((e) => shp.replace(/shp$/, e)));
+    await dialogo.getByText("12 pontos carregados").waitFor();
+    expect(await dialogo.getByRole("combobox", { name: "Coluna com o valor" }).innerText()).toBe("ph_agua");
+    await dialogo.getByRole("button", { name: "Gerar zonas" }).click();
+    await toast(pagina(), "3 zonas geradas por interpolação (Zona 1 = menor valor)").waitFor();
+    await dialogo.waitFor({ state: "detached" });
+    await aguardar(() => rotulosDoMapa(pagina())).toEqual(["1", "2", "3"]);
+    await pagina().waitForLoadState("networkidle");
+    await semAnimacoes(pagina());
+    await pagina().screenshot({ path: ARTEFATOS + "editor-zonas.png" });
+
+    await botao("Salvar").click();
+    await toast(pagina(), "Zoneamento salvo").waitFor();
+    expect((await conjuntos()).map((c) => c.id)).toEqual([conjuntoId]);
+    const salvo = await amb.dono.zones.get.query({ id: conjuntoId });
+    expect(salvo).toMatchObject({ origem: "INTERPOLACAO", nZonas: 3 });
+    const features = (salvo.geojson as { features: { properties: Record<string, unknown> }[] }).features;
+    expect(features.map((f) => [f.properties.id, f.properties.nome, f.properties.numero])).toEqual([
+      ["zona-1", "Zona 1", 1],
+      ["zona-2", "Zona 2", 2],
+      ["zona-3", "Zona 3", 3],
+    ]);
+    const talhao = await amb.dono.fields.get.query({ id: fieldId });
+    expect(talhao.areaHa).toBeCloseTo(areaGeometriaHa(talhao.geojson as GeometriaZona), 6);
+  });
+
+  test("no request left the machine and the page raised no error", () => {
+    expect(amb.stub.bloqueados).toEqual([]);
+    expect(amb.errosPagina).toEqual([]);
+  });
+});

@@ -1,0 +1,86 @@
+// What the field's zones tab does with files: upload of a zone file as a new zone set, KML export.
+import { lerArquivoGeo, type ArquivoEscolhido } from "../analises/leitores";
+import { areaGeometriaHa, areaZonaHa } from "../geo/area";
+import { kmlZonas } from "../geo/kml";
+import { pontoRotuloZona } from "../geo/rotulo";
+import { slugSimples } from "../geo/slug";
+import type { ArquivoGerado, Aviso, FeatureCollection, GeometriaZona, Zona } from "../geo/tipos";
+import { expandirArquivos } from "../zonas/arquivosCompactados";
+import { unirPoligonos, type CelulaGrade } from "../zonas/grade";
+import { mensagemDoErro } from "../zonas/erros";
+import { numeroZona } from "./registro";
+
+export interface ServicoEnvio {
+  criarZoneamento(r: {
+    fieldId: string;
+    nome: string;
+    origem: "UPLOAD";
+    geojson: FeatureCollection;
+    nZonas: number;
+    areaHa: number;
+  }): Promise<unknown>;
+  atualizarTalhao(r: { id: string; geojson: GeometriaZona; areaHa: number }): Promise<unknown>;
+}
+
+export interface ResultadoEnvio {
+  /** Import warnings, for the screen to show. */
+  avisos: Aviso[];
+  /** The zone set was saved but its union failed: the message, and the outline left as it was. */
+  falhaContorno: string | null;
+}
+
+export const MENSAGEM_SEM_ZONAS = "Nenhuma zona encontrada no arquivo.";
+
+const ehArea = (z: Zona) => z.geometry?.type === "Polygon" || z.geometry?.type === "MultiPolygon";
+
+/** The union of the zones' areas as one outline, or null when none is an area. */
+export function contornoDasZonas(zonas: readonly Zona[]): CelulaGrade | null {
+  return unirPoligonos(zonas.filter(ehArea).map((z) => ({ type: "Feature", properties: {}, geometry: z.geometry })));
+}
+
+/**
+ * Reads the chosen files and saves their zones as a new zone set of the field, then makes their
+ * union the field's outline. Coordinates that cannot be WGS84 are refused before anything is written.
+ */
+export async function enviarZonas(
+  fieldId: string,
+  arquivos: readonly ArquivoEscolhido[],
+  servico: ServicoEnvio,
+  ano: number,
+): Promise<ResultadoEnvio> {
+  const geometria = await lerArquivoGeo(await expandirArquivos(arquivos));
+  const foraDeWgs84 = geometria.avisos.find((a) => a.tipo === "fora_de_wgs84");
+  if (foraDeWgs84) throw new Error(foraDeWgs84.mensagem);
+  if (geometria.zonas.length === 0) throw new Error(MENSAGEM_SEM_ZONAS);
+  await servico.criarZoneamento({
+    fieldId,
+    nome: `Zonas ${ano}`,
+    origem: "UPLOAD",
+    geojson: geometria.featureCollection,
+    nZonas: geometria.zonas.length,
+    areaHa: geometria.zonas.reduce((soma, z) => soma + areaZonaHa(z), 0),
+  });
+  let contorno: CelulaGrade | null;
+  try {
+    contorno = contornoDasZonas(geometria.zonas);
+  } catch (erro) {
+    return { avisos: geometria.avisos, falhaContorno: mensagemDoErro(erro) };
+  }
+  if (contorno) {
+    const g = contorno.geometry as GeometriaZona;
+    // The outline is best effort: the zone set is already saved.
+    await servico.atualizarTalhao({ id: fieldId, geojson: g, areaHa: areaGeometriaHa(g) }).catch(() => undefined);
+  }
+  return { avisos: geometria.avisos, falhaContorno: null };
+}
+
+/** The zones as KML with one numbered point per zone; "zonas" names it while the field's name is unknown. */
+export function kmlDoTalhao(zonas: readonly Zona[], talhaoNome: string): ArquivoGerado {
+  const nome = talhaoNome || "zonas";
+  const pontos = zonas.map((z, i) => {
+    const [lon, lat] = pontoRotuloZona(z.geometry);
+    return { nome: String(numeroZona(z, i)), lon, lat };
+  });
+  const { kml } = kmlZonas([...zonas], { talhao: nome }, pontos);
+  return { nomeArquivo: `${slugSimples(nome)}.kml`, bytes: new TextEncoder().encode(kml) };
+}

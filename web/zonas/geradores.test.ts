@@ -1,0 +1,44 @@
+import { describe, expect, test } from "vitest";
+import { amostrasDosPontos, escolherAtributo, lerHectaresGrade } from "./geradores";
+
+describe("inputs of the zone generators", () => {
+  test.each([
+    [["id", "amostra", "pH_agua"], "pH_agua"],
+    [["ID", "Fosforo"], "Fosforo"],
+    [["nome", "K"], "K"],
+    [["nome", "teor_p"], "teor_p"],
+    [["nome", "V"], "V"],
+    [["amostra", "Valor medido"], "Valor medido"],
+    [["pk", "cor"], "pk"],
+    [["cor", "x"], "cor"],
+    [[], ""],
+  ])("attribute chosen among %j: %j", (nomes, esperado) => {
+    expect(escolherAtributo(nomes)).toBe(esperado);
+  });
+
+  test.each([
+    ["5", 5],
+    ["0.5", 0.5],
+    ["2,5", 2.5],
+    ["1.234,5", 1234.5],
+    ["0", null],
+    ["-1", null],
+    ["", null],
+    ["  ", null],
+  ])("hectares per cell %j read as %j", (texto, esperado) => {
+    expect(lerHectaresGrade(texto)).toBe(esperado);
+  });
+
+  test("samples keep only the points whose attribute reads as a number", () => {
+    const pontos = [
+      { coord: [-51, -23], propriedades: { P: "12,5" } },
+      { coord: [-51.1, -23], propriedades: { P: "n/d" } },
+      { coord: [-51.2, -23], propriedades: { P: 8 } },
+      { coord: [-51.3, -23], propriedades: {} },
+    ];
+    expect(amostrasDosPontos(pontos, "P")).toEqual([
+      { lon: -51, lat: -23, valor: 12.5 },
+      { lon: -51.2, lat: -23, valor: 8 },
+    ]);
+  });
+});
