@@ -5,7 +5,7 @@ BIN := $(BUILD)/bin
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: install build web native test test-types test-web test-native test-servico test-e2e run bench clean
+.PHONY: install build web native test test-types test-web test-native test-servico test-fuzz test-e2e run bench clean
 
 install:
 	./scripts/instalar.sh
@@ -21,7 +21,7 @@ native:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	$(MAKE) -k --no-print-directory test-types test-web test-native test-servico test-e2e
+	$(MAKE) -k --no-print-directory test-types test-web test-native test-servico test-fuzz test-e2e
 
 test-types:
 	npm run typecheck
@@ -36,6 +36,13 @@ test-servico:
 	@if [ -f servico/testes/vitest.config.ts ]; then \
 	  LAVRINOX_SERVICO_BIN=$(abspath $(BIN))/lavrinox-servico npx vitest run --config servico/testes/vitest.config.ts; \
 	else echo "sem testes do serviço"; fi
+
+# The service's fuzz target under AddressSanitizer and UBSan: a short run over
+# the seeds (the long one is bench/servico/fuzz.sh).
+test-fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAVRINOX_HOST=OFF -DLAVRINOX_FUZZ=ON >/dev/null
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target lavrinox-servico-fuzz
+	./servico/testes/fuzz/executar.sh $(BUILD)-fuzz/bin/lavrinox-servico-fuzz $${FUZZ_SEGUNDOS:-30}
 
 test-e2e:
 	@if [ -f e2e/vitest.config.ts ]; then \

@@ -11,6 +11,7 @@ PACOTES=(
   googletest libgtest-dev libgmock-dev
   libsodium-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev
   libcpp-httplib-dev libboost-dev libcli11-dev libssl-dev
+  clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
   chromium fonts-dejavu-core fonttools poppler-utils gdal-bin python3-gdal
   nodejs npm wrk hyperfine

@@ -95,11 +95,11 @@ describe("organisation switch", () => {
 });
 
 describe("profile", () => {
-  it("updates the name (trimmed) and refuses a blank one", async () => {
+  it("updates the name (trimmed) and refuses an empty one", async () => {
     const c = await registrar(s.url);
     await c.api.auth.updateProfile.mutate({ nome: "  Novo Nome  " });
     expect((await c.me()).nome).toBe("Novo Nome");
-    const e = await falha(c.api.auth.updateProfile.mutate({ nome: "   " }));
+    const e = await falha(c.api.auth.updateProfile.mutate({ nome: "" }));
     expect(e.message).toBe("Informe seu nome");
   });
 

@@ -21,13 +21,13 @@ type Linha = [rotulo: string, proc: string, tipo: "query" | "mutate", entrada: (
 
 const LINHAS: Linha[] = [
   // The messages the screens quote.
-  ["register: blank name", "auth.register", "mutate", () => registro({ nome: "   " }), "Informe seu nome", true],
+  ["register: empty name", "auth.register", "mutate", () => registro({ nome: "" }), "Informe seu nome", true],
   ["register: bad e-mail", "auth.register", "mutate", () => registro({ email: "sem-arroba" }), "E-mail inválido", true],
   ["register: 7-character password", "auth.register", "mutate", () => registro({ senha: "1234567" }), "A senha deve ter ao menos 8 caracteres", true],
   ["register: empty account name", "auth.register", "mutate", () => registro({ organizacaoNome: "" }), "Informe o nome da conta", true],
   ["changePassword: empty current", "auth.changePassword", "mutate", () => ({ senhaAtual: "", novaSenha: "12345678" }), "Informe a senha atual"],
   ["changePassword: short new", "auth.changePassword", "mutate", () => ({ senhaAtual: "x", novaSenha: "1234567" }), "A nova senha deve ter ao menos 8 caracteres"],
-  ["rename: blank", "org.rename", "mutate", () => ({ nome: " " }), "Informe o nome da empresa"],
+  ["rename: empty", "org.rename", "mutate", () => ({ nome: "" }), "Informe o nome da empresa"],
   // Rules whose wording is the service's.
   ["register: unknown organisation type", "auth.register", "mutate", () => registro({ organizacaoTipo: "EMPRESA" }), "Tipo de organização inválido", true],
   ["login: empty password", "auth.login", "mutate", () => ({ email: "a@b.com", senha: "" }), "Informe a senha", true],
@@ -37,14 +37,14 @@ const LINHAS: Linha[] = [
   ["setBranding: no logo property", "org.setBranding", "mutate", () => ({}), "Informe o logo, ou null para removê-lo."],
   ["programacao.create: collector of another organisation", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2026-05-10", responsavelUserId: "nao-e-membro" }), "O responsável precisa ser um membro ativo desta organização."],
   ["setConfig: no document", "org.setConfig", "mutate", () => ({}), "Informe a configuração."],
-  ["createMember: 1-character name", "org.createMember", "mutate", () => ({ nome: " A ", email: emailUnico(), senha: "12345678", role: "OPERADOR" }), "O nome deve ter entre 2 e 120 caracteres."],
+  ["createMember: 1-character name", "org.createMember", "mutate", () => ({ nome: "A", email: emailUnico(), senha: "12345678", role: "OPERADOR" }), "O nome deve ter entre 2 e 120 caracteres."],
   ["createMember: 121-character name", "org.createMember", "mutate", () => ({ nome: "A".repeat(121), email: emailUnico(), senha: "12345678", role: "OPERADOR" }), "O nome deve ter entre 2 e 120 caracteres."],
   ["createMember: 101-character password", "org.createMember", "mutate", () => ({ nome: "Ana", email: emailUnico(), senha: "x".repeat(101), role: "OPERADOR" }), "A senha deve ter entre 8 e 100 caracteres."],
   ["createMember: OWNER role", "org.createMember", "mutate", () => ({ nome: "Ana", email: emailUnico(), senha: "12345678", role: "OWNER" }), "Papel inválido."],
   ["updateMemberRole: unknown role", "org.updateMemberRole", "mutate", () => ({ userId: o.ids.OPERADOR, role: "CHEFE" }), "Papel inválido."],
   ["carteiraSet: 5001 ids", "org.carteiraSet", "mutate", () => ({ userId: o.ids.AGRONOMO, producerIds: Array.from({ length: 5001 }, (_, i) => "p" + i) }), "A carteira deve ser uma lista de até 5000 produtores."],
   ["carteiraSet: empty id", "org.carteiraSet", "mutate", () => ({ userId: o.ids.AGRONOMO, producerIds: [""] }), "A carteira deve ser uma lista de até 5000 produtores."],
-  ["producers.create: blank name", "producers.create", "mutate", () => ({ nome: "  " }), "Informe o nome do produtor."],
+  ["producers.create: empty name", "producers.create", "mutate", () => ({ nome: "" }), "Informe o nome do produtor."],
   ["farms.create: uf of 3 letters", "farms.create", "mutate", () => ({ producerId: r().producerId, nome: "F", uf: "GOI" }), "A UF deve ter exatamente 2 letras."],
   ["farms.update: uf of 1 letter", "farms.update", "mutate", () => ({ id: r().farmId, uf: "G" }), "A UF deve ter exatamente 2 letras."],
   ["fields.create: zero area", "fields.create", "mutate", () => ({ farmId: r().farmId, nome: "T", areaHa: 0 }), "A área deve ser um número positivo."],
@@ -56,7 +56,7 @@ const LINHAS: Linha[] = [
   ["zones.ndviComposite: 5 months", "zones.ndviComposite", "mutate", () => ({ contorno: { type: "Polygon", coordinates: [] }, meses: 5 }), /de 6 a 48 meses/],
   ["zones.ndviComposite: not a polygon", "zones.ndviComposite", "mutate", () => ({ contorno: { type: "Point", coordinates: [0, 0] } }), /Polygon ou MultiPolygon/],
   ["analyses.save: unknown status", "analyses.save", "mutate", () => ({ farmId: r().farmId, fieldId: r().fieldId, nome: "A", status: "PRONTA" }), "Status da análise inválido."],
-  ["analyses.save: blank name", "analyses.save", "mutate", () => ({ farmId: r().farmId, fieldId: r().fieldId, nome: " " }), "Informe o nome da análise."],
+  ["analyses.save: empty name", "analyses.save", "mutate", () => ({ farmId: r().farmId, fieldId: r().fieldId, nome: "" }), "Informe o nome da análise."],
   ["programacao.create: one-digit month", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2026-5-10" }), "Data prevista inválida (use AAAA-MM-DD)."],
   ["programacao.create: 31 April", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2026-04-31" }), "Data prevista inválida (use AAAA-MM-DD)."],
   ["programacao.create: 201-character note", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2026-05-10", obs: "x".repeat(201) }), "A observação deve ter no máximo 200 caracteres."],
@@ -87,9 +87,11 @@ describe("input rules", () => {
     await o.dono.api.programacao.create.mutate({ fieldId: r().fieldId, dataPrevista: "2028-02-29", obs: "x".repeat(200) });
   });
 
-  it("createMember trims and lower-cases the e-mail, so the member can sign in", async () => {
+  it("createMember lower-cases the e-mail, so the member can sign in; blanks around it are refused", async () => {
     const email = emailUnico("caixa");
-    await o.dono.api.org.createMember.mutate({ nome: " Bia ", email: `  ${email.toUpperCase()} `, senha: "senha-bia-1", role: "OPERADOR" });
+    await expect(o.dono.api.org.createMember.mutate({ nome: "Bia", email: `  ${email} `, senha: "senha-bia-1", role: "OPERADOR" }))
+      .rejects.toMatchObject({ message: "E-mail inválido" });
+    await o.dono.api.org.createMember.mutate({ nome: " Bia ", email: email.toUpperCase(), senha: "senha-bia-1", role: "OPERADOR" });
     const membro = (await o.dono.api.org.members.query()).find((m: any) => m.email === email);
     expect(membro).toMatchObject({ nome: "Bia", role: "OPERADOR", tecnicoUserId: null, carteiraProdutores: 0 });
     await expect(entrar(s.url, email, "senha-bia-1")).resolves.toBeTruthy();

@@ -48,9 +48,24 @@ function responde<T>(): () => T {
 const texto = (mensagem = "Preencha este campo.") => z.string().min(1, mensagem);
 const email = (mensagem = "E-mail inválido") => z.string().trim().toLowerCase().email(mensagem);
 const documento = z.unknown();
-const data = z.string().regex(/^\d{4}-\d{2}-\d{2}$/, "Data inválida (use AAAA-MM-DD).");
-const inteiroNaoNegativo = z.number().int("Use um número inteiro.").nonnegative("O número não pode ser negativo.");
+/** YYYY-MM-DD naming a day that exists. */
+const data = (mensagem: string) =>
+  z
+    .string()
+    .regex(/^\d{4}-\d{2}-\d{2}$/, mensagem)
+    .refine((d) => {
+      const [a, m, dia] = d.split("-").map(Number);
+      const t = new Date(Date.UTC(a, m - 1, dia));
+      return t.getUTCFullYear() === a && t.getUTCMonth() === m - 1 && t.getUTCDate() === dia;
+    }, mensagem);
+const MSG_N_ZONAS = "O número de zonas deve ser um inteiro não negativo.";
+const inteiroNaoNegativo = z.number().int(MSG_N_ZONAS).nonnegative(MSG_N_ZONAS);
 const identificador = z.object({ id: texto("Identificador ausente.") });
+/** A whole number of months within the bounds, 24 when absent. */
+const meses = (de: number, ate: number) => {
+  const mensagem = `O período deve ser um número inteiro de ${de} a ${ate} meses.`;
+  return z.number().int(mensagem).min(de, mensagem).max(ate, mensagem).optional().default(24);
+};
 const LIMITE_LOGO = 700000;
 
 const auth = t.router({
@@ -96,7 +111,7 @@ const org = t.router({
   setConfig: p.input(z.object({ config: documento })).mutation(responde<unknown>()),
   getBranding: p.query(responde<Branding>()),
   setBranding: p
-    .input(z.object({ logoBase64: z.string().max(LIMITE_LOGO, "Logo muito grande.").nullable() }))
+    .input(z.object({ logoBase64: z.string().max(LIMITE_LOGO, "O logo deve ter no máximo 700000 caracteres.").nullable() }))
     .mutation(responde<unknown>()),
   rename: p.input(z.object({ nome: texto("Informe o nome da empresa") })).mutation(responde<unknown>()),
   members: p.query(responde<Membro[]>()),
@@ -115,41 +130,62 @@ const org = t.router({
   removeMember: p.input(z.object({ userId: z.string() })).mutation(responde<unknown>()),
   carteiraGet: p.input(z.object({ userId: z.string() })).query(responde<{ producerIds: string[] }>()),
   carteiraSet: p
-    .input(z.object({ userId: texto(), producerIds: z.array(texto()).max(5000, "No máximo 5000 produtores por carteira.") }))
+    .input(
+      z.object({
+        userId: texto(),
+        producerIds: z
+          .array(texto("A carteira deve ser uma lista de até 5000 produtores."))
+          .max(5000, "A carteira deve ser uma lista de até 5000 produtores."),
+      }),
+    )
     .mutation(responde<{ produtores: number }>()),
   setTecnico: p.input(z.object({ userId: texto(), tecnicoUserId: texto().nullable() })).mutation(responde<unknown>()),
 });
 
+const MSG_PRODUTOR = "Informe o nome do produtor.";
+const documentoProdutor = z.string().max(40, "Documento inválido.");
+const contato = z.string().max(200, "Contato inválido.");
+
 /** An optional text that an empty value or null clears (absent keeps the stored one). */
-const apagavel = (regra: z.ZodString) => z.union([z.null(), z.string().regex(/^\s*$/), regra]).optional();
+const apagavel = (regra: z.ZodString) =>
+  z
+    .string()
+    .nullable()
+    .optional()
+    .superRefine((valor, ctx) => {
+      if (valor == null || valor.trim() === "") return;
+      const r = regra.safeParse(valor);
+      if (!r.success) for (const { message } of r.error.issues) ctx.addIssue({ code: z.ZodIssueCode.custom, message });
+    });
 
 const producers = t.router({
   list: p.query(responde<Producer[]>()),
   create: p
-    .input(z.object({ nome: texto("Informe o nome"), documento: apagavel(z.string()), contato: apagavel(z.string()) }))
+    .input(z.object({ nome: texto(MSG_PRODUTOR), documento: apagavel(documentoProdutor), contato: apagavel(contato) }))
     .mutation(responde<unknown>()),
   update: p
     .input(
       identificador.extend({
-        nome: texto("Informe o nome").optional(),
-        documento: apagavel(z.string()),
-        contato: apagavel(z.string()),
+        nome: texto(MSG_PRODUTOR).optional(),
+        documento: apagavel(documentoProdutor),
+        contato: apagavel(contato),
       }),
     )
     .mutation(responde<unknown>()),
   remove: p.input(identificador).mutation(responde<unknown>()),
 });
 
-const uf = z.string().length(2, "A UF deve ter 2 letras.");
+const uf = z.string().length(2, "A UF deve ter exatamente 2 letras.");
+const municipio = z.string().max(200, "Município inválido.");
 
 const farms = t.router({
   list: p.input(z.object({ producerId: z.string().optional() }).optional()).query(responde<Farm[]>()),
   create: p
     .input(
       z.object({
-        producerId: texto("Selecione o produtor"),
-        nome: texto("Informe o nome"),
-        municipio: apagavel(z.string()),
+        producerId: texto("Informe o produtor."),
+        nome: texto("Informe o nome da fazenda."),
+        municipio: apagavel(municipio),
         uf: apagavel(uf),
       }),
     )
@@ -157,9 +193,9 @@ const farms = t.router({
   update: p
     .input(
       identificador.extend({
-        producerId: texto().optional(),
-        nome: texto("Informe o nome").optional(),
-        municipio: apagavel(z.string()),
+        producerId: texto("Informe o produtor.").optional(),
+        nome: texto("Informe o nome da fazenda.").optional(),
+        municipio: apagavel(municipio),
         uf: apagavel(uf),
       }),
     )
@@ -167,7 +203,7 @@ const farms = t.router({
   remove: p.input(identificador).mutation(responde<unknown>()),
 });
 
-const areaPositiva = z.number().positive("A área deve ser maior que zero.");
+const areaPositiva = z.number().positive("A área deve ser um número positivo.");
 
 const fields = t.router({
   list: p.input(z.object({ farmId: z.string().optional() }).optional()).query(responde<FieldResumo[]>()),
@@ -175,8 +211,8 @@ const fields = t.router({
   create: p
     .input(
       z.object({
-        farmId: texto("Selecione a fazenda"),
-        nome: texto("Informe o nome"),
+        farmId: texto("Informe a fazenda."),
+        nome: texto("Informe o nome do talhão."),
         areaHa: areaPositiva.optional(),
         geojson: documento.optional(),
       }),
@@ -185,8 +221,8 @@ const fields = t.router({
   update: p
     .input(
       identificador.extend({
-        farmId: texto().optional(),
-        nome: texto("Informe o nome").optional(),
+        farmId: texto("Informe a fazenda.").optional(),
+        nome: texto("Informe o nome do talhão.").optional(),
         areaHa: areaPositiva.optional(),
         geojson: documento.optional(),
         planoAmostragem: documento.optional(),
@@ -196,7 +232,7 @@ const fields = t.router({
   remove: p.input(identificador).mutation(responde<unknown>()),
 });
 
-const areaNaoNegativa = z.number().nonnegative("A área não pode ser negativa.");
+const areaNaoNegativa = z.number().nonnegative("A área deve ser um número não negativo.");
 
 const zones = t.router({
   list: p.input(z.object({ fieldId: texto() })).query(responde<ZoneamentoResumo[]>()),
@@ -204,8 +240,8 @@ const zones = t.router({
   create: p
     .input(
       z.object({
-        fieldId: texto(),
-        nome: texto("Informe o nome"),
+        fieldId: texto("Informe o talhão."),
+        nome: texto("Informe o nome do zoneamento."),
         origem: zoneamentoOrigemSchema.optional().default("UPLOAD"),
         geojson: documento,
         nZonas: inteiroNaoNegativo,
@@ -216,7 +252,7 @@ const zones = t.router({
   update: p
     .input(
       identificador.extend({
-        nome: texto("Informe o nome").optional(),
+        nome: texto("Informe o nome do zoneamento.").optional(),
         origem: zoneamentoOrigemSchema.optional(),
         geojson: documento.optional(),
         nZonas: inteiroNaoNegativo.optional(),
@@ -229,7 +265,7 @@ const zones = t.router({
     .input(
       z.object({
         contorno: documento,
-        meses: z.number().int().min(6, "Período entre 6 e 48 meses.").max(48, "Período entre 6 e 48 meses.").optional().default(24),
+        meses: meses(6, 48),
         fieldId: texto().optional(),
       }),
     )
@@ -243,9 +279,9 @@ const analyses = t.router({
     .input(
       z.object({
         id: z.string().optional(),
-        farmId: texto("Selecione a fazenda"),
-        fieldId: texto("Selecione o talhão"),
-        nome: texto("Informe o nome da análise"),
+        farmId: texto("Informe a fazenda."),
+        fieldId: texto("Informe o talhão."),
+        nome: texto("Informe o nome da análise."),
         safra: z.string().optional(),
         status: analiseStatusSchema.optional().default("RASCUNHO"),
         laudo: documento.optional(),
@@ -267,10 +303,10 @@ const programacao = t.router({
   create: p
     .input(
       z.object({
-        fieldId: texto(),
-        dataPrevista: data,
-        responsavelUserId: texto().optional(),
-        obs: z.string().max(200, "Observação de até 200 caracteres.").optional(),
+        fieldId: texto("Informe o talhão."),
+        dataPrevista: data("Data prevista inválida (use AAAA-MM-DD)."),
+        responsavelUserId: texto("Responsável inválido.").optional(),
+        obs: z.string().max(200, "A observação deve ter no máximo 200 caracteres.").optional(),
       }),
     )
     .mutation(responde<unknown>()),
@@ -282,11 +318,13 @@ const monitoring = t.router({
     .input(
       z.object({
         fieldId: texto(),
-        meses: z.number().int().min(3, "Período entre 3 e 48 meses.").max(48, "Período entre 3 e 48 meses.").optional().default(24),
+        meses: meses(3, 48),
       }),
     )
     .query(responde<SerieNdviServico>()),
-  imagem: p.input(z.object({ fieldId: texto(), data: data.optional() })).query(responde<ImagemNdviServico>()),
+  imagem: p
+    .input(z.object({ fieldId: texto("Informe o talhão."), data: data("Data inválida (use AAAA-MM-DD).").optional() }))
+    .query(responde<ImagemNdviServico>()),
 });
 
 const platform = t.router({

@@ -198,10 +198,10 @@ std::optional<std::optional<std::string>> Entrada::textoApagavel(const char *cha
 
 std::string Entrada::nome(const char *chave, const char *mensagem, size_t minimo,
                           size_t maximo) const {
-  std::string s = aparar(texto(chave, mensagem));
-  size_t n = comprimentoTexto(s);
-  if (n == 0 || n < minimo || n > maximo) recusarEntrada(mensagem);
-  return s;
+  std::string s = texto(chave, mensagem, std::max<size_t>(minimo, 1), maximo);
+  // Stray blanks are not stored; a name of blanks only is kept as sent.
+  std::string aparado = aparar(s);
+  return aparado.empty() ? s : aparado;
 }
 
 std::optional<std::string> Entrada::nomeOpcional(const char *chave, const char *mensagem,
@@ -212,6 +212,12 @@ std::optional<std::string> Entrada::nomeOpcional(const char *chave, const char *
 
 std::string Entrada::email(const char *chave, const char *mensagem) const {
   std::string s = minusculas(aparar(texto(chave, mensagem)));
+  if (!emailValido(s)) recusarEntrada(mensagem);
+  return s;
+}
+
+std::string Entrada::emailExato(const char *chave, const char *mensagem) const {
+  std::string s = minusculas(texto(chave, mensagem));
   if (!emailValido(s)) recusarEntrada(mensagem);
   return s;
 }

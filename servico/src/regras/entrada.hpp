@@ -38,13 +38,16 @@ public:
                     size_t maximo = SIZE_MAX) const;
   std::optional<std::string> textoOpcional(const char *chave, const char *mensagem,
                                            size_t minimo = 0, size_t maximo = SIZE_MAX) const;
-  // Trimmed; refused when blank after trimming or out of bounds.
+  // Non-empty and within bounds as sent; stored without blanks around it
+  // (a name of blanks only as sent).
   std::string nome(const char *chave, const char *mensagem, size_t minimo = 1,
                    size_t maximo = SIZE_MAX) const;
   std::optional<std::string> nomeOpcional(const char *chave, const char *mensagem,
                                           size_t maximo = SIZE_MAX) const;
   // Trimmed and lower-cased before the form is tested.
   std::string email(const char *chave, const char *mensagem) const;
+  // The form tested on the text as sent; lower-cased for storage.
+  std::string emailExato(const char *chave, const char *mensagem) const;
   std::string identificador(const char *chave, const char *mensagem) const;
   std::optional<std::string> identificadorOpcional(const char *chave, const char *mensagem) const;
 

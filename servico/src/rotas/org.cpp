@@ -124,7 +124,7 @@ Resultado members(Chamada &c) {
 Resultado createMember(Chamada &c) {
   const auto &e = c.entrada;
   std::string nome = e.nome("nome", "O nome deve ter entre 2 e 120 caracteres.", 2, 120);
-  std::string email = e.email("email", "E-mail inválido");
+  std::string email = e.emailExato("email", "E-mail inválido");
   std::string senha = e.texto("senha", "A senha deve ter entre 8 e 100 caracteres.", 8, 100);
   std::string papel =
       e.enumeracao("role", {"ADMIN", "AGRONOMO", "OPERADOR", "VISUALIZADOR"}, "Papel inválido.");

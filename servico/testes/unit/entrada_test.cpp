@@ -86,8 +86,9 @@ TEST(Entrada, Regras) {
       {R"({"s":"1234567"})", [](const Entrada &e) { e.texto("s", "curta", 8); }, "curta"},
       {R"({"s":"12345678"})", [](const Entrada &e) { e.texto("s", "curta", 8); }, ""},
       {R"({"s":5})", [](const Entrada &e) { e.texto("s", "tipo"); }, "tipo"},
-      {R"({"n":"  "})", [](const Entrada &e) { e.nome("n", "vazio"); }, "vazio"},
-      {R"({"n":" a "})", [](const Entrada &e) { e.nome("n", "curto", 2, 120); }, "curto"},
+      // Lengths count the text as sent: blanks are characters.
+      {R"({"n":""})", [](const Entrada &e) { e.nome("n", "vazio"); }, "vazio"},
+      {R"({"n":"a"})", [](const Entrada &e) { e.nome("n", "curto", 2, 120); }, "curto"},
       {R"({"e":" A@B.COM "})", [](const Entrada &e) { EXPECT_EQ(e.email("e", "x"), "a@b.com"); }, ""},
       {R"({"e":"a@b"})", [](const Entrada &e) { e.email("e", "E-mail inválido"); }, "E-mail inválido"},
       {R"({"x":0})", [](const Entrada &e) { e.numero("x", "positivo", true, false); }, "positivo"},

@@ -1,0 +1,83 @@
+// One table of inputs run through the page's zod rules and through the running
+// service: both must accept, or both refuse with the same message.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { TRPCClientError } from "@trpc/client";
+import { roteadorLavrinox } from "../../web/api/roteador";
+import { cliente, emailUnico, iniciarServico, pararEApagar, type Servico } from "./apoio";
+import { FC, criarOrganizacao, type Organizacao } from "./cenario";
+
+let s: Servico;
+let o: Organizacao;
+beforeAll(async () => {
+  s = await iniciarServico();
+  o = await criarOrganizacao(s.url);
+});
+afterAll(() => pararEApagar(s));
+
+const ACEITA = "aceita";
+const r = () => o.registros;
+const poligono = { type: "Polygon", coordinates: [] };
+
+type Caso = [rotulo: string, proc: string, tipo: "query" | "mutate", entrada: () => unknown, esperado: string, anonimo?: boolean];
+
+const CASOS: Caso[] = [
+  // Non-empty counts the text as sent: blanks are a name.
+  ["producers.create: blanks only", "producers.create", "mutate", () => ({ nome: "  " }), ACEITA],
+  ["producers.create: empty name", "producers.create", "mutate", () => ({ nome: "" }), "Informe o nome do produtor."],
+  ["producers.create: 41-character document", "producers.create", "mutate", () => ({ nome: "P", documento: "1".repeat(41) }), "Documento inválido."],
+  ["producers.update: null clears the document", "producers.update", "mutate", () => ({ id: r().producerId, documento: null }), ACEITA],
+  ["farms.create: empty name", "farms.create", "mutate", () => ({ producerId: r().producerId, nome: "" }), "Informe o nome da fazenda."],
+  ["farms.create: uf of 3 letters", "farms.create", "mutate", () => ({ producerId: r().producerId, nome: "F", uf: "GOI" }), "A UF deve ter exatamente 2 letras."],
+  ["farms.update: an empty uf clears it", "farms.update", "mutate", () => ({ id: r().farmId, uf: "" }), ACEITA],
+  ["fields.create: zero area", "fields.create", "mutate", () => ({ farmId: r().farmId, nome: "T", areaHa: 0 }), "A área deve ser um número positivo."],
+  ["fields.update: empty name", "fields.update", "mutate", () => ({ id: r().fieldId, nome: "" }), "Informe o nome do talhão."],
+  ["zones.create: fractional zone count", "zones.create", "mutate", () => ({ fieldId: r().fieldId, nome: "Z", geojson: FC, nZonas: 1.5, areaHa: 1 }), "O número de zonas deve ser um inteiro não negativo."],
+  ["zones.create: negative area", "zones.create", "mutate", () => ({ fieldId: r().fieldId, nome: "Z", geojson: FC, nZonas: 1, areaHa: -1 }), "A área deve ser um número não negativo."],
+  ["zones.create: a zone set", "zones.create", "mutate", () => ({ fieldId: r().fieldId, nome: "Z", geojson: FC, nZonas: 0, areaHa: 0 }), ACEITA],
+  ["zones.ndviComposite: 5 months", "zones.ndviComposite", "mutate", () => ({ contorno: poligono, meses: 5 }), "O período deve ser um número inteiro de 6 a 48 meses."],
+  ["analyses.save: empty name", "analyses.save", "mutate", () => ({ farmId: r().farmId, fieldId: r().fieldId, nome: "" }), "Informe o nome da análise."],
+  ["programacao.create: 31 April", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2026-04-31" }), "Data prevista inválida (use AAAA-MM-DD)."],
+  ["programacao.create: one-digit month", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2026-5-10" }), "Data prevista inválida (use AAAA-MM-DD)."],
+  ["programacao.create: 29 February of a leap year, 200-character note", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2028-02-29", obs: "x".repeat(200) }), ACEITA],
+  ["programacao.create: 201-character note", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2026-05-10", obs: "x".repeat(201) }), "A observação deve ter no máximo 200 caracteres."],
+  ["monitoring.serie: 49 months", "monitoring.serie", "query", () => ({ fieldId: r().fieldId, meses: 49 }), "O período deve ser um número inteiro de 3 a 48 meses."],
+  // An e-mail is checked as sent (the team page trims it first).
+  ["org.createMember: blanks around the e-mail", "org.createMember", "mutate", () => ({ nome: "Bia", email: "  B@X.COM ", senha: "12345678", role: "OPERADOR" }), "E-mail inválido"],
+  ["org.createMember: capitals in the e-mail", "org.createMember", "mutate", () => ({ nome: "Bia", email: emailUnico("BIA").toUpperCase(), senha: "12345678", role: "OPERADOR" }), ACEITA],
+  ["org.createMember: 1-character name", "org.createMember", "mutate", () => ({ nome: "A", email: emailUnico(), senha: "12345678", role: "OPERADOR" }), "O nome deve ter entre 2 e 120 caracteres."],
+  ["org.setBranding: 700001 characters", "org.setBranding", "mutate", () => ({ logoBase64: "data:image/png;base64,iVBORw0KGgo" + "A".repeat(700000 - 32) }), "O logo deve ter no máximo 700000 caracteres."],
+  ["org.carteiraSet: 5001 ids", "org.carteiraSet", "mutate", () => ({ userId: o.ids.AGRONOMO, producerIds: Array.from({ length: 5001 }, (_, i) => "p" + i) }), "A carteira deve ser uma lista de até 5000 produtores."],
+  ["org.rename: empty", "org.rename", "mutate", () => ({ nome: "" }), "Informe o nome da empresa"],
+  ["auth.changePassword: empty current password", "auth.changePassword", "mutate", () => ({ senhaAtual: "", novaSenha: "12345678" }), "Informe a senha atual"],
+  ["auth.register: 7-character password", "auth.register", "mutate", () => ({ nome: "N", email: emailUnico(), senha: "1234567", organizacaoNome: "C" }), "A senha deve ter ao menos 8 caracteres", true],
+];
+
+interface Procedimento {
+  _def: { inputs: { safeParse(v: unknown): { success: boolean; error?: { issues: { message: string }[] } } }[] };
+}
+const regras = roteadorLavrinox._def.procedures as unknown as Record<string, Procedimento>;
+
+function pelaRegraDaPagina(proc: string, entrada: unknown): string {
+  const r = regras[proc]._def.inputs[0].safeParse(entrada);
+  return r.success ? ACEITA : r.error!.issues[0].message;
+}
+
+async function peloServico(proc: string, tipo: "query" | "mutate", entrada: unknown, anonimo?: boolean): Promise<string> {
+  const [router, nome] = proc.split(".");
+  const p = (anonimo ? cliente(s.url) : o.dono.api)[router][nome];
+  try {
+    await (tipo === "query" ? p.query(entrada) : p.mutate(entrada));
+    return ACEITA;
+  } catch (e) {
+    if (!(e instanceof TRPCClientError)) throw e;
+    return e.message;
+  }
+}
+
+describe("the page's input rules and the service's agree", () => {
+  it.each(CASOS)("%s", async (_rotulo, proc, tipo, entrada, esperado, anonimo) => {
+    const valor = entrada();
+    const obtido = { pagina: pelaRegraDaPagina(proc, valor), servico: await peloServico(proc, tipo, valor, anonimo) };
+    expect(obtido).toEqual({ pagina: esperado, servico: esperado });
+  });
+});
