@@ -7,16 +7,16 @@ import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page, Route } from "playwright-core";
-import { gerarLaudoPdf, type PaginaFicticia } from "../web/solo/fixturas/laudoCeresPdf";
+import { gerarLaudoPdf } from "../web/solo/fixturas/laudoCeresPdf";
 import { abrirEstrada, type Estrada } from "./apoio/estrada";
 import type { StubMapas } from "./apoio/mapas";
+import { LAUDO_DO_TALHAO, cadastrarTalhao, centroDaZona } from "./apoio/talhaoDeTeste";
 import { feicoesOgr, imagensPdf, lerPdfPoppler, renderizarPdf } from "./apoio/arquivos";
 
 const ARTEFATOS = new URL("../artefatos/analises/", import.meta.url).pathname;
 
 const DONO = { nome: "Marina Conceição", email: "marina@agrosul.com.br", senha: "terra-roxa-1", organizacaoNome: "Agro Sul Consultoria" };
 const NOME_ANALISE = "Soja 2026/27 – Talhão Norte";
-const LADO = 0.005;
 
 let estrada: Estrada;
 let stub: StubMapas;
@@ -27,49 +27,6 @@ let analiseId: string;
 const errosPagina: string[] = [];
 const pedidos: string[] = [];
 
-const quadrado = (i: number) => {
-  const lon = -50.93 + i * LADO;
-  const lat = -17.8;
-  return { type: "Polygon", coordinates: [[[lon, lat], [lon + LADO, lat], [lon + LADO, lat + LADO], [lon, lat + LADO], [lon, lat]]] };
-};
-const centro = (i: number): [number, number] => [-50.93 + i * LADO + LADO / 2, -17.8 + LADO / 2];
-
-// Four zones: three name their sample in an attribute (in another case), the fourth names one
-// the report lacks.
-const ZONAS = {
-  type: "FeatureCollection",
-  features: ["AMOSTRA 1", "amostra 2", "Amostra  3", "Amostra 9"].map((codLab, i) => ({
-    type: "Feature",
-    properties: { numero: i + 1, nome: `Zona ${i + 1}`, cod_lab: codLab },
-    geometry: quadrado(i),
-  })),
-};
-
-const LAUDO_PDF: PaginaFicticia = {
-  titulo: "Ceres One — Laudo de Análise de Solo",
-  cabecalho: [
-    ["Proprietário:", "João da Conceição"],
-    ["Propriedade:", "Fazenda São Bento"],
-    ["Município:", "Rio Verde - GO"],
-  ],
-  amostras: [
-    { numero: "2001/2026", talhao: "Norte", identificacao: "Amostra 1", profundidade: "0-20" },
-    { numero: "2002/2026", talhao: "Norte", identificacao: "Amostra 2", profundidade: "0-20" },
-    { numero: "2003/2026", talhao: "Norte", identificacao: "Amostra 3", profundidade: "0-20" },
-  ],
-  colunas: ["2001", "2002", "2003"],
-  resultados: [
-    { rotulo: "pH CaCl2", unidade: "-", valores: ["4,8", "5,2", "5,6"] },
-    { rotulo: "P Mehlich", unidade: "mg/dm³", valores: ["6,5", "12", "20"] },
-    { rotulo: "K", unidade: "cmolc/dm³", valores: ["0,08", "0,12", "0,2"] },
-    { rotulo: "Ca", unidade: "cmolc/dm³", valores: ["1,8", "2,4", "3,1"] },
-    { rotulo: "Mg", unidade: "cmolc/dm³", valores: ["0,6", "0,9", "1,1"] },
-    { rotulo: "T", unidade: "cmolc/dm³", valores: ["7,2", "7,6", "8"] },
-    { rotulo: "V", unidade: "%", valores: ["35", "45", "58"] },
-    { rotulo: "m", unidade: "%", valores: ["12", "6", "0"] },
-  ],
-};
-
 beforeAll(async () => {
   await mkdir(ARTEFATOS, { recursive: true });
   pasta = await mkdtemp(join(tmpdir(), "lavrinox-analises-"));
@@ -78,13 +35,7 @@ beforeAll(async () => {
   pagina.on("pageerror", (e) => errosPagina.push(e.message));
   pagina.on("request", (r) => pedidos.push(r.url()));
 
-  await api.producers.create.mutate({ nome: "João da Conceição", documento: "123.456.789-09" });
-  const [produtor] = await api.producers.list.query();
-  await api.farms.create.mutate({ producerId: produtor.id, nome: "Fazenda São Bento", municipio: "Rio Verde", uf: "GO" });
-  const [fazenda] = await api.farms.list.query({ producerId: produtor.id });
-  await api.fields.create.mutate({ farmId: fazenda.id, nome: "Talhão Norte" });
-  const talhaoId = (await api.fields.list.query({ farmId: fazenda.id }))[0].id;
-  await api.zones.create.mutate({ fieldId: talhaoId, nome: "Zonas 2026", origem: "UPLOAD", geojson: ZONAS, nZonas: 4, areaHa: 100 });
+  await cadastrarTalhao(api);
 }, 120000);
 
 afterAll(async () => {
@@ -122,7 +73,7 @@ async function pontosShapefile(): Promise<{ name: string; mimeType: string; buff
   const pontos = {
     type: "FeatureCollection",
     features: [
-      { type: "Feature", properties: { Amostra: "Amostra 3", prof: "0-20" }, geometry: { type: "Point", coordinates: centro(3) } },
+      { type: "Feature", properties: { Amostra: "Amostra 3", prof: "0-20" }, geometry: { type: "Point", coordinates: centroDaZona(3) } },
       { type: "Feature", properties: { Amostra: "Amostra 1", prof: "0-20" }, geometry: { type: "Point", coordinates: [-51.5, -18.5] } },
     ],
   };
@@ -159,7 +110,7 @@ describe("the main road of an analysis", () => {
     await pagina.locator('input[type=file][accept=".pdf"]').setInputFiles({
       name: "laudo.pdf",
       mimeType: "application/pdf",
-      buffer: Buffer.from(gerarLaudoPdf({ paginas: [LAUDO_PDF] })),
+      buffer: Buffer.from(gerarLaudoPdf({ paginas: [LAUDO_DO_TALHAO] })),
     });
     await pagina.getByText("3 amostras extraídas").waitFor();
     expect(await pagina.getByRole("cell", { name: "2002/2026" }).count()).toBe(1);

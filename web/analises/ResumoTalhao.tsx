@@ -1,4 +1,4 @@
-import { useMemo } from "react";
+import { useDeferredValue, useMemo } from "react";
 import { textos } from "../app/textos/textos";
 import {
   Card,
@@ -23,7 +23,9 @@ const SEM_VALOR = "—";
 
 /** Area of each zone and, for the property on the map, each zone's value and total. */
 export function ResumoTalhao({ zonas, campo }: { zonas: readonly Zona[]; campo: string }) {
-  const resumo = useMemo(() => resumoDoTalhao(zonas, campo), [zonas, campo]);
+  // One row per zone can be thousands: the table follows the map, not before it.
+  const adiado = useDeferredValue(zonas);
+  const resumo = useMemo(() => resumoDoTalhao(adiado, campo), [adiado, campo]);
   if (zonas.length === 0) return null;
   const casas = casasDoTotal(resumo.unidade);
   const emMil = resumo.unidade === "kg" ? " t" : resumo.unidade === "g" ? " kg" : null;

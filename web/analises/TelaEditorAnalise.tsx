@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router-dom";
 import { ArrowLeft, ChevronLeft, ChevronRight, Loader2, SlidersHorizontal } from "lucide-react";
 import { toast } from "sonner";
@@ -46,12 +46,12 @@ function EditorDaAnalise({ id }: { id: string }) {
   const [ocupado, setOcupado] = useState(false);
   const [zonaId, setZonaId] = useState<string | null>(null);
   const [editandoProdutos, setEditandoProdutos] = useState(false);
-  // undefined until the dose properties first appear; "" is "Sem coloração".
-  const [coloracao, setColoracao] = useState<string | undefined>();
-
-  useEffect(() => {
-    if (coloracao === undefined && ed.camposDose.length > 0) setColoracao(campoDosePadrao(ed.camposDose) ?? "");
-  }, [coloracao, ed.camposDose]);
+  // The user's choice of colouring ("" is "Sem coloração"); until there is one, the default of the
+  // first dose properties seen, taken in the same render so the map is drawn coloured at once.
+  const [escolhaCor, setColoracao] = useState<string | undefined>();
+  const corInicial = useRef<string | undefined>(undefined);
+  if (corInicial.current === undefined && ed.camposDose.length > 0) corInicial.current = campoDosePadrao(ed.camposDose);
+  const coloracao = escolhaCor ?? corInicial.current;
 
   const indice = zonaId === null ? -1 : ed.zonas.findIndex((z) => z.id === zonaId);
   const zona = indice >= 0 ? ed.zonas[indice] : undefined;
