@@ -4,19 +4,18 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { abrirCenario, type Cenario } from "../../e2e/apoio/cenario";
 import { salvarSafras, type Safra } from "../../e2e/apoio/safras";
-import { RODADAS, cronometrar, linha, ms, resumir } from "./medir";
+import { COMO_O_NAVEGADOR, RODADAS, consulta, cronometrar, linha, ms, resumir } from "./medir";
 
 const SAFRAS = 20;
 const ZONAS = 20;
 const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1" };
 let c: Cenario;
 let fieldId: string;
-let cliente: Awaited<ReturnType<Cenario["cliente"]>>;
 
 beforeAll(async () => {
   c = await abrirCenario({ direto: true });
   await c.servico.cliente().auth.register.mutate({ ...DONO, organizacaoNome: "Agro Sul" });
-  cliente = await c.cliente(DONO.email, DONO.senha);
+  const cliente = await c.cliente(DONO.email, DONO.senha);
   await cliente.producers.create.mutate({ nome: "Produtor Um" });
   const producerId = (await cliente.producers.list.query())[0].id;
   await cliente.farms.create.mutate({ producerId, nome: "Fazenda Boa Vista" });
@@ -39,14 +38,16 @@ afterAll(() => c?.fechar());
 
 test("season history with 20 seasons", async () => {
   console.log(`== histórico do talhão (${SAFRAS} safras de ${ZONAS} zonas, ${RODADAS} rodadas)`);
-  const servico = await cronometrar(RODADAS, async () => {
+  const token = await c.tokenDe(DONO.email, DONO.senha);
+  const chamadas = (codificacao: string) => async () => {
     const inicio = performance.now();
-    const h = await cliente.analyses.historico.query({ fieldId });
-    const ids = h.analises.map((a) => a.id);
-    for (let i = 0; i < ids.length; i += 4) await Promise.all(ids.slice(i, i + 4).map((id) => cliente.analyses.get.query({ id })));
+    const h = await consulta(c.servico.base, token, "analyses.historico", { fieldId }, codificacao);
+    const ids: string[] = h.analises.map((a: { id: string }) => a.id);
+    for (let i = 0; i < ids.length; i += 4) await Promise.all(ids.slice(i, i + 4).map((id) => consulta(c.servico.base, token, "analyses.get", { id }, codificacao)));
     return performance.now() - inicio;
-  });
-  linha(`serviço, analyses.historico e ${SAFRAS} × analyses.get (4 por vez): ${ms(servico)}`);
+  };
+  linha(`serviço, analyses.historico e ${SAFRAS} × analyses.get (4 por vez), sem compressão: ${ms(await cronometrar(RODADAS, chamadas("identity")))}`);
+  linha(`o mesmo com o accept-encoding do navegador: ${ms(await cronometrar(RODADAS, chamadas(COMO_O_NAVEGADOR)))}`);
 
   const p = c.pagina;
   const tabela: number[] = [];
