@@ -5,14 +5,14 @@ set -euo pipefail
 SONDA=${1:-build/bin/lavrinox-sonda}
 RODADAS=${RODADAS:-9}
 if [[ -z ${LAVRINOX_XVFB_INTERNO:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" env LAVRINOX_XVFB_INTERNO=1 "$0" "$@"
+  exec "$(dirname "$0")/../../scripts/com-tela.sh" env LAVRINOX_XVFB_INTERNO=1 "$0" "$@"
 fi
 marcar='new MutationObserver(() => { const c = document.getElementById("login-email"); if (c && !c.disabled && !window.__interativo) window.__interativo = performance.now(); }).observe(document, { childList: true, subtree: true });'
 esperar='while (window.__interativo === undefined) await new Promise((r) => setTimeout(r, 20)); return window.__interativo;'
 tempos=()
 for _ in $(seq 1 "$RODADAS"); do
   perfil=$(mktemp -d)
-  linha=$(XDG_DATA_HOME=$perfil XDG_CACHE_HOME=$perfil "$SONDA" --script-inicial "$marcar" --avaliar "$esperar")
+  linha=$(HOME=$perfil XDG_DATA_HOME=$perfil XDG_CACHE_HOME=$perfil XDG_RUNTIME_DIR=$perfil "$SONDA" --script-inicial "$marcar" --avaliar "$esperar")
   rm -rf "$perfil" 2>/dev/null || true
   tempos+=("${linha#resultado }")
 done

@@ -1,18 +1,19 @@
+// Our zone files against GDAL, both sides in-process and on disk: GDAL through Debian's Python
+// bindings (no process start), our side as plain calls plus the disk read or write; the KMZ read
+// also inside the desktop window's own engine through the host test build.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import JSZip from "jszip";
 import { JSDOM } from "jsdom";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
 import { afterAll, it } from "vitest";
-import { abrirNavegador } from "../../e2e/apoio/navegador";
+import { carregarPacote, empacotar, rodarNaJanela, servirComCors } from "../../e2e/apoio/sonda";
 import { exportarShapefilesDoses } from "../../web/geo/exportarShapefile";
 import { importarZonasKml, importarZonasShapefile } from "../../web/geo/importar";
 import { kmlMapasDose, leitorDoseCampo } from "../../web/geo/kml";
 import { exportarKmzDoses } from "../../web/geo/kmz";
-import { PRJ_WGS84, shapefilePoligonos } from "../../web/geo/shapefile";
 import type { Zona } from "../../web/geo/tipos";
 import { medir, medirAsync, picoRss, razao } from "./apoio";
 
@@ -34,58 +35,43 @@ function zonas(): Zona[] {
   return lista;
 }
 
-/** Bundles the KMZ reader for the browser and runs it in headless Chromium; null when that fails. */
-async function lerKmzNoChromium(bytes: Uint8Array): Promise<{ zipMs: number; kmlMs: number; zonas: number } | null> {
+const PYTHON_GDAL = "/usr/bin/python3";
+const REFERENCIA = fileURLToPath(new URL("./gdal_referencia.py", import.meta.url));
+
+/** GDAL in-process (median of `vezes`), or NaN with the reason printed. */
+function gdal(rotulo: string, args: string[], vezes = 5): number {
   try {
-    const saida = join(dir, "navegador");
-    await build({
-      configFile: false,
-      logLevel: "silent",
-      build: {
-        outDir: saida,
-        emptyOutDir: true,
-        lib: { entry: fileURLToPath(new URL("./navegador/entrada.ts", import.meta.url)), formats: ["iife"], name: "bancoGeo", fileName: () => "entrada.js" },
-      },
-    });
-    const navegador = await abrirNavegador();
-    try {
-      const pagina = await navegador.contexto.newPage();
-      await pagina.setContent("<!doctype html><html><body></body></html>");
-      await pagina.addScriptTag({ path: join(saida, "entrada.js") });
-      const base64 = Buffer.from(bytes).toString("base64");
-      const medidas = [];
-      for (let i = 0; i < 3; i++)
-        medidas.push(
-          await pagina.evaluate((b) => (globalThis as unknown as { lerKmz: (b: string) => Promise<{ zipMs: number; kmlMs: number; zonas: number }> }).lerKmz(b), base64),
-        );
-      medidas.sort((a, b) => a.zipMs + a.kmlMs - (b.zipMs + b.kmlMs));
-      return medidas[1];
-    } finally {
-      await navegador.fechar();
-    }
+    const saida = execFileSync(PYTHON_GDAL, [REFERENCIA, ...args], { encoding: "utf8", env: { ...process.env, VEZES: String(vezes) } });
+    const { ms, feicoes } = JSON.parse(saida) as { ms: number; feicoes: number };
+    console.log(`  GDAL ${rotulo}: ${ms.toFixed(1)} ms (mediana de ${vezes}, dentro do processo; ${feicoes} feições)`);
+    return ms;
   } catch (e) {
-    console.log(`  leitura do KMZ no Chromium: não medida (${e instanceof Error ? e.message.split("\n")[0] : e})`);
-    return null;
+    console.log(`  GDAL ${rotulo}: não medido (${e instanceof Error ? e.message.split("\n")[0] : e})`);
+    return NaN;
   }
 }
 
-function gdal(rotulo: string, args: string[], vezes = 3): number {
-  const tempos: number[] = [];
-  for (let i = 0; i < vezes; i++) {
-    const t = performance.now();
-    try {
-      // A fresh output each run: overwriting an existing KML makes GDAL read it first.
-      execFileSync("ogr2ogr", args.map((a) => a.replace("{i}", String(i))), { stdio: "ignore" });
-    } catch {
-      console.log(`  ogr2ogr ${rotulo}: falhou`);
-      return NaN;
-    }
-    tempos.push(performance.now() - t);
+/** Our KMZ read in the desktop window's engine, median of 5; null when the window cannot run. */
+async function lerKmzNaJanela(bytes: Uint8Array): Promise<{ zipMs: number; kmlMs: number; zonas: number } | null> {
+  const servidor = await servirComCors({
+    "/geo.js": await empacotar(fileURLToPath(new URL("../../web/geo/teste/janela.ts", import.meta.url))),
+    "/zonas.kmz": bytes,
+  });
+  try {
+    return (await rodarNaJanela(
+      `${carregarPacote(`${servidor.origem}/geo.js`)}
+      const medidas = [];
+      for (let i = 0; i < 5; i++) medidas.push(await globalThis.geoTeste.lerKmz(${JSON.stringify(`${servidor.origem}/zonas.kmz`)}));
+      medidas.sort((a, b) => a.zipMs + a.kmlMs - (b.zipMs + b.kmlMs));
+      return medidas[2];`,
+      600000,
+    )) as { zipMs: number; kmlMs: number; zonas: number };
+  } catch (e) {
+    console.log(`  leitura do KMZ na janela: não medida (${e instanceof Error ? e.message.split("\n")[0] : e})`);
+    return null;
+  } finally {
+    await servidor.fechar();
   }
-  tempos.sort((a, b) => a - b);
-  const ms = tempos[tempos.length >> 1];
-  console.log(`  ogr2ogr ${rotulo}: ${ms.toFixed(1)} ms (mediana de ${vezes}, processo incluído)`);
-  return ms;
 }
 
 it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
@@ -97,48 +83,54 @@ it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
     geojson,
     JSON.stringify({ type: "FeatureCollection", features: z.map((x) => ({ type: "Feature", properties: { nome: x.nome, dose: x.propriedades[CAMPO] }, geometry: x.geometry })) }),
   );
-  const t0 = performance.now();
-  execFileSync("ogr2ogr", ["--version"], { stdio: "ignore" });
-  console.log(`arquivos, 10.000 zonas (partida de um processo ogr2ogr: ${(performance.now() - t0).toFixed(1)} ms):`);
+  console.log("arquivos, 10.000 zonas (GDAL: as mesmas zonas carregadas na memória antes do relógio, escritas no disco; nós: zonas na memória, arquivo escrito no disco):");
 
-  const poligonos = z.map((x) => [x.geometry.coordinates as number[][][]]);
-  const soConjunto = medir("nosso .shp/.shx/.dbf sem ZIP", () => shapefilePoligonos(poligonos, "Calcario__", z.map((x) => x.propriedades[CAMPO] as number)));
-  const gdalShp = gdal("GeoJSON → shapefile", ["-f", "ESRI Shapefile", join(dir, "gdal{i}.shp"), geojson]);
-  razao("escrita do conjunto (nosso sem ZIP ÷ GDAL)", soConjunto.ms, gdalShp);
-  const zipShp = await medirAsync("nosso exportarShapefilesDoses (ZIP)", () => exportarShapefilesDoses(z, camada, { talhao: "Bench" }));
-  const gdalZip = gdal("GeoJSON → shapefile zipado (.shp.zip)", ["-f", "ESRI Shapefile", join(dir, "gdal{i}.shp.zip"), geojson]);
-  razao("escrita do ZIP de shapefile", zipShp.ms, gdalZip);
+  const zipShp = await medirAsync("nosso exportarShapefilesDoses (ZIP) e gravação", async () => {
+    const a = await exportarShapefilesDoses(z, camada, { talhao: "Bench" });
+    writeFileSync(join(dir, "nosso.zip"), a.bytes);
+    return a;
+  });
+  const gdalZip = gdal("escrita do shapefile zipado (.shp.zip)", ["escrever", geojson, join(dir, "gdal.shp.zip"), "ESRI Shapefile"]);
+  razao("escrita do ZIP de shapefile (nosso ÷ GDAL)", zipShp.ms, gdalZip);
 
-  const conjunto = soConjunto.resultado;
-  writeFileSync(join(dir, "nosso.shp"), conjunto.shp);
-  writeFileSync(join(dir, "nosso.shx"), conjunto.shx);
-  writeFileSync(join(dir, "nosso.dbf"), conjunto.dbf);
-  writeFileSync(join(dir, "nosso.prj"), PRJ_WGS84);
-  const leituraShp = medir("nossa leitura do shapefile", () => importarZonasShapefile({ shp: conjunto.shp, dbf: conjunto.dbf, prj: PRJ_WGS84 }));
-  const gdalLeShp = gdal("shapefile → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x{i}.geojson", join(dir, "nosso.shp")]);
-  razao("leitura do shapefile", leituraShp.ms, gdalLeShp);
-
-  const kml = medir("nosso kmlMapasDose (texto KML)", () => kmlMapasDose(z, camada, { talhao: "Bench" }));
-  const kmz = await medirAsync("nosso exportarKmzDoses (KML + ZIP)", () => exportarKmzDoses(z, camada, { talhao: "Bench" }));
-  const gdalKml = gdal("GeoJSON → KML (driver KML)", ["-f", "KML", join(dir, "gdal{i}.kml"), geojson]);
-  razao("escrita do KML (texto)", kml.ms, gdalKml);
-  const gdalKmz = gdal("GeoJSON → KMZ (driver LIBKML)", ["-f", "LIBKML", join(dir, "gdal{i}.kmz"), geojson], 1);
+  const kml = medir("nosso kmlMapasDose e gravação do .kml", () => {
+    const texto = kmlMapasDose(z, camada, { talhao: "Bench" }).kml;
+    writeFileSync(join(dir, "nosso.kml"), texto);
+    return texto;
+  });
+  const gdalKml = gdal("escrita do KML (driver KML)", ["escrever", geojson, join(dir, "gdal.kml"), "KML"]);
+  razao("escrita do KML", kml.ms, gdalKml);
+  const kmz = await medirAsync("nosso exportarKmzDoses (KML + ZIP) e gravação", async () => {
+    const a = await exportarKmzDoses(z, camada, { talhao: "Bench" });
+    writeFileSync(join(dir, "nosso.kmz"), a.bytes);
+    return a;
+  });
+  const gdalKmz = gdal("escrita do KMZ (driver LIBKML)", ["escrever", geojson, join(dir, "gdal.kmz"), "LIBKML"], 1);
   razao("escrita do KMZ", kmz.ms, gdalKmz);
 
-  writeFileSync(join(dir, "nosso.kmz"), kmz.resultado.bytes);
-  const leitor = new new JSDOM("").window.DOMParser();
-  const { resultado: texto, ms: msZip } = await medirAsync("nossa leitura do KMZ: descompactar", async () => (await JSZip.loadAsync(kmz.resultado.bytes)).file("doc.kml")!.async("string"), 1);
-  const { resultado: doc } = medir("nossa leitura do KMZ: DOMParser do jsdom (no aplicativo é o nativo)", () => leitor.parseFromString(texto, "text/xml"), 1);
-  const { ms: msConv } = medir("nossa leitura do KMZ: importarZonasKml com o documento já lido", () => importarZonasKml(texto, { parseFromString: () => doc }), 1);
-  const leituraKmz = medir("nossa leitura do KMZ inteira", () => importarZonasKml(texto, leitor), 1);
-  const gdalLeKmz = gdal("KMZ → GeoJSON em memória", ["-f", "GeoJSON", "/vsimem/x{i}.geojson", join(dir, "nosso.kmz")]);
-  razao("leitura do KMZ (tudo)", msZip + leituraKmz.ms, gdalLeKmz);
-  razao("leitura do KMZ (sem o DOMParser do jsdom)", msZip + msConv, gdalLeKmz);
-  const noNavegador = await lerKmzNoChromium(kmz.resultado.bytes);
-  if (noNavegador) {
-    console.log(`  nossa leitura do KMZ no Chromium (DOMParser nativo): descompactar ${noNavegador.zipMs.toFixed(1)} ms, KML ${noNavegador.kmlMs.toFixed(1)} ms (${noNavegador.zonas} zonas)`);
-    razao("leitura do KMZ no Chromium", noNavegador.zipMs + noNavegador.kmlMs, gdalLeKmz);
+  const pasta = await JSZip.loadAsync(zipShp.resultado.bytes);
+  const base = "bench_calcario_t_ha/bench_calcario_t_ha";
+  for (const ext of ["shp", "shx", "dbf", "prj", "cpg"]) writeFileSync(join(dir, `nosso.${ext}`), await pasta.file(`${base}.${ext}`)!.async("uint8array"));
+  const leituraShp = medir("nossa leitura do shapefile do disco", () =>
+    importarZonasShapefile({
+      shp: new Uint8Array(readFileSync(join(dir, "nosso.shp"))),
+      dbf: new Uint8Array(readFileSync(join(dir, "nosso.dbf"))),
+      prj: readFileSync(join(dir, "nosso.prj"), "utf8"),
+    }),
+  );
+  const gdalLeShp = gdal("leitura do shapefile (feições, atributos e geometrias)", ["ler", join(dir, "nosso.shp")]);
+  razao("leitura do shapefile", leituraShp.ms, gdalLeShp);
+
+  const gdalLeKmz = gdal("leitura do KMZ (driver LIBKML; feições, atributos e geometrias)", ["ler", join(dir, "nosso.kmz")]);
+  const naJanela = await lerKmzNaJanela(kmz.resultado.bytes);
+  if (naJanela) {
+    console.log(
+      `  nossa leitura do KMZ na janela (WebKitGTK, DOMParser do motor; bytes já na memória): descompactar ${naJanela.zipMs.toFixed(1)} ms, KML ${naJanela.kmlMs.toFixed(1)} ms (${naJanela.zonas} zonas; mediana de 5)`,
+    );
+    razao("leitura do KMZ na janela", naJanela.zipMs + naJanela.kmlMs, gdalLeKmz);
   }
-  console.log(`  (zonas lidas: shapefile ${leituraShp.resultado.zonas.length}, KMZ ${leituraKmz.resultado.zonas.length})`);
+  const leitor = new new JSDOM("").window.DOMParser();
+  const texto = new TextDecoder().decode(await (await JSZip.loadAsync(kmz.resultado.bytes)).file("doc.kml")!.async("uint8array"));
+  medir("(para comparar) importarZonasKml no Node com o DOMParser do jsdom", () => importarZonasKml(texto, leitor), 1);
   picoRss("arquivos", rssInicial);
 });

@@ -5,7 +5,7 @@ Usage: gdal_referencia.py OPERATION SOURCE [DESTINATION] [FORMAT]
   ler SOURCE                   open the file and walk every feature, its attributes and its geometry
   escrever SOURCE DEST FORMAT  the source is loaded into a memory dataset before the clock starts;
                                timed: writing it to DEST on disk with the driver FORMAT
-Prints one JSON line: {"ms": median of 5 runs, "feicoes": features seen}.
+Prints one JSON line: {"ms": median of VEZES runs (environment, default 5), "feicoes": features seen}.
 """
 import json
 import os
@@ -45,10 +45,11 @@ def apagar(destino):
 
 def main():
     operacao, fonte = sys.argv[1], sys.argv[2]
+    vezes = int(os.environ.get("VEZES", "5"))
     tempos = []
     n = 0
     if operacao == "ler":
-        for _ in range(5):
+        for _ in range(vezes):
             t = time.perf_counter()
             n = ler(fonte)
             tempos.append((time.perf_counter() - t) * 1000)
@@ -56,7 +57,7 @@ def main():
         destino, formato = sys.argv[3], sys.argv[4]
         memoria = gdal.VectorTranslate("", fonte, format="Memory")
         n = memoria.GetLayer(0).GetFeatureCount()
-        for _ in range(5):
+        for _ in range(vezes):
             apagar(destino)
             t = time.perf_counter()
             saida = gdal.VectorTranslate(destino, memoria, format=formato)

@@ -24,4 +24,4 @@ node -e 'const [a, b] = process.argv.slice(1).map(Number);
 console.log(`  no mesmo processo: get ${(a / 1000).toFixed(2)} ms, BrotliDecoderDecompress de uma vez ${(b / 1000).toFixed(2)} ms, razão ${(a / b).toFixed(3)}`);' "$nosso" "$ref"
 
 echo "início da janela até o primeiro script, e memória residente de pico"
-xvfb-run -a -s "-screen 0 1600x1000x24" node bench/host/inicio.mjs "$BIN/lavrinox-sonda" dist
+scripts/com-tela.sh node bench/host/inicio.mjs "$BIN/lavrinox-sonda" dist

@@ -33,6 +33,15 @@ function rssArvoreKb(raiz) {
   return total;
 }
 
+// WebKit's helper processes may still write their caches for a moment after the host ends.
+function remover(pasta, tentativas = 10) {
+  try {
+    rmSync(pasta, { recursive: true, force: true });
+  } catch {
+    if (tentativas > 0) setTimeout(() => remover(pasta, tentativas - 1), 500);
+  }
+}
+
 function medir(iniciar) {
   return new Promise((ok, falha) => {
     const inicio = performance.now();
@@ -40,14 +49,15 @@ function medir(iniciar) {
     let pico = 0;
     const { filho, marcado } = iniciar();
     const amostra = setInterval(() => (pico = Math.max(pico, rssArvoreKb(filho.pid))), 20);
-    marcado.then(() => {
-      primeiro = performance.now() - inicio;
+    marcado.then((ms) => {
+      primeiro = ms ?? performance.now() - inicio;
       setTimeout(() => {
         try { process.kill(-filho.pid, "SIGKILL"); } catch {}
       }, JANELA_MS);
     });
-    filho.on("exit", () => {
+    filho.on("exit", async () => {
       clearInterval(amostra);
+      await Promise.race([marcado, new Promise((r) => setTimeout(r, 500))]);
       primeiro === null ? falha(new Error("o primeiro script não rodou")) : ok({ primeiro, picoMb: pico / 1024 });
     });
   });
@@ -70,13 +80,20 @@ const servidor = createServer((req, res) => {
 await new Promise((ok) => servidor.listen(0, "127.0.0.1", ok));
 const origem = `http://127.0.0.1:${servidor.address().port}/`;
 
+// The page's first script records the wall-clock time; the probe hands it back once loaded.
 function host() {
   const dados = mkdtempSync(join(tmpdir(), "bench-host-"));
-  const filho = spawn(sonda, ["--primeiro-script", "--avaliar", `await new Promise(r => setTimeout(r, ${JANELA_MS + 2000})); return 1;`], {
-    env: { ...process.env, XDG_DATA_HOME: dados, XDG_CACHE_HOME: dados }, detached: true, stdio: ["ignore", "pipe", "ignore"],
+  const marca = "window.__primeiroScript = performance.timeOrigin + performance.now();";
+  const inicio = Date.now();
+  const filho = spawn(sonda, ["--script-inicial", marca, "--avaliar", `await new Promise((r) => setTimeout(r, ${JANELA_MS})); return window.__primeiroScript;`], {
+    env: { ...process.env, HOME: dados, XDG_DATA_HOME: dados, XDG_CACHE_HOME: dados, XDG_RUNTIME_DIR: dados },
+    detached: true, stdio: ["ignore", "pipe", "ignore"],
   });
-  const marcado = new Promise((ok) => filho.stdout.on("data", (d) => d.toString().includes("primeiro-script") && ok()));
-  filho.on("exit", () => rmSync(dados, { recursive: true, force: true }));
+  const marcado = new Promise((ok) => filho.stdout.on("data", (d) => {
+    const m = /^resultado ([\d.]+)/m.exec(d.toString());
+    if (m) ok(Number(m[1]) - inicio);
+  }));
+  filho.on("exit", () => remover(dados));
   return { filho, marcado };
 }
 
@@ -87,7 +104,7 @@ function chromium() {
     `--app=${origem}`, `--user-data-dir=${perfil}`, "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--window-size=1280,860",
   ], { detached: true, stdio: "ignore" });
-  filho.on("exit", () => rmSync(perfil, { recursive: true, force: true }));
+  filho.on("exit", () => remover(perfil));
   return { filho, marcado };
 }
 

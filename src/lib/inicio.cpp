@@ -4,9 +4,12 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "plugins/arquivos.h"
 #include "plugins/dialogo.h"
@@ -28,6 +31,7 @@ void report_panic(const char* thread, const char* message) {
 void* context_thread_body(void* arg) {
     auto* job = static_cast<ContextThread*>(arg);
     pthread_setname_np(pthread_self(), kContextThreadName);
+    guard_current_thread();
     try {
         job->result.emplace(context_thread_main(*job->platform, job->table));
     } catch (const std::exception& e) {
@@ -38,28 +42,92 @@ void* context_thread_body(void* arg) {
     return nullptr;
 }
 
-void stack_overflow_handler(int signal, siginfo_t*, void*) {
-    constexpr char kMessage[] = "\nthread 'main' has overflowed its stack\n";
-    [[maybe_unused]] auto n = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+// The current thread's stack guard, written once per thread before any fault can happen.
+struct GuardRange {
+    std::uintptr_t low = 0, high = 0;
+};
+thread_local GuardRange t_guard;
+
+constexpr std::size_t kAltStackBytes = 20480 + 65536;
+
+void write_text(const char* text) { [[maybe_unused]] auto n = write(STDERR_FILENO, text, std::strlen(text)); }
+
+// Async-signal-safe number text.
+void write_number(std::uintptr_t value, int base) {
+    char digits[32];
+    int i = sizeof digits;
+    digits[--i] = '\0';
+    do {
+        digits[--i] = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value && i > 0);
+    write_text(digits + i);
+}
+
+void fault_handler(int signal, siginfo_t* info, void*) {
+    char name[17] = {};
+    prctl(PR_GET_NAME, name, 0, 0, 0);
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const bool from_process = info->si_code <= 0;  // sent by kill() or similar, not a fault
+    if (!from_process && t_guard.high && address >= t_guard.low && address < t_guard.high) {
+        write_text("\nthread '");
+        write_text(name);
+        write_text("' has overflowed its stack\nfatal runtime error: stack overflow\n");
+    } else {
+        write_text(signal == SIGBUS ? "\nerro fatal: sinal SIGBUS (erro de barramento)"
+                                    : "\nerro fatal: sinal SIGSEGV (falha de segmentação)");
+        write_text(" na thread '");
+        write_text(name);
+        if (from_process) {
+            write_text("', enviado pelo processo ");
+            write_number(static_cast<std::uintptr_t>(info->si_pid), 10);
+        } else {
+            write_text("', no endereço 0x");
+            write_number(address, 16);
+        }
+        write_text("\n");
+    }
     ::signal(signal, SIG_DFL);
     raise(signal);
 }
 
-void install_stack_overflow_handler() {
-    constexpr std::size_t kGuarantee = 20480;
-    static std::uint8_t alt_stack[kGuarantee + 65536];
+}  // namespace
+
+void guard_current_thread() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* stack = nullptr;
+        std::size_t size = 0, guard = 0;
+        pthread_attr_getstack(&attr, &stack, &size);
+        pthread_attr_getguardsize(&attr, &guard);
+        pthread_attr_destroy(&attr);
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        // The main thread's stack grows down to its limit; below it the kernel keeps a
+        // gap of 256 pages that nothing is mapped into. Other threads have a guard below
+        // their stack; a frame larger than the guard may step past it, so a fault up to
+        // 64 KiB further down counts as well.
+        const bool main_thread = getpid() == static_cast<pid_t>(gettid());
+        const std::uintptr_t below = main_thread ? 256 * page : std::max<std::uintptr_t>(guard, page) + 65536;
+        const auto low = reinterpret_cast<std::uintptr_t>(stack);
+        t_guard = {low > below ? low - below : 0, low + page};
+    }
+    // Threads do not share an alternate stack; this one lives as long as the thread.
+    thread_local std::unique_ptr<std::uint8_t[]> alt_stack(new std::uint8_t[kAltStackBytes]);
     stack_t ss{};
-    ss.ss_sp = alt_stack;
-    ss.ss_size = sizeof alt_stack;
+    ss.ss_sp = alt_stack.get();
+    ss.ss_size = kAltStackBytes;
     sigaltstack(&ss, nullptr);
-    struct sigaction sa{};
-    sa.sa_sigaction = stack_overflow_handler;
+}
+
+void install_fault_handler() {
+    guard_current_thread();
+    struct sigaction sa {};
+    sa.sa_sigaction = fault_handler;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
     sigaction(SIGSEGV, &sa, nullptr);
     sigaction(SIGBUS, &sa, nullptr);
 }
-
-}  // namespace
 
 AppContext context_thread_main(const StartupPlatform& platform, EmbeddedAssetTable table) {
     return platform.build_context(table);
@@ -96,6 +164,7 @@ void start_application(const StartupPlatform& platform) {
     ShellBuilder builder;
     builder.add_plugin(std::make_unique<DialogPlugin>());
     builder.add_plugin(std::make_unique<FsPlugin>());
+    builder.set_start_address(start_link(platform.arguments));
 
     AppContext context = build_context_on_thread(platform, platform.asset_table());
 
@@ -103,11 +172,12 @@ void start_application(const StartupPlatform& platform) {
     auto backend = platform.backend();
     BuildOutcome built = backend->build(std::move(builder), std::move(context));
     if (!built.app) throw Panic("erro ao iniciar o aplicativo Lavrinox: " + built.error);
+    if (platform.prepare) platform.prepare(*built.app);
     std::exit(built.app->run());
 }
 
 int app_entry(int, char**, const std::function<void()>& app_main) {
-    install_stack_overflow_handler();
+    install_fault_handler();
     prctl(PR_SET_NAME, "main", 0, 0, 0);
     try {
         app_main();

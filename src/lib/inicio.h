@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "contexto.h"
 #include "shell.h"
@@ -30,6 +31,9 @@ struct StartupPlatform {
     std::function<AppContext(EmbeddedAssetTable)> build_context = build_app_context;
     ThreadCreate create_thread = pthread_create;
     std::function<std::optional<std::filesystem::path>()> current_exe;
+    std::vector<std::string> arguments;  // the command line after the program's name
+    // Called with the built application before it runs (the test build drives it from here).
+    std::function<void(ShellApp&)> prepare;
 };
 
 AppContext context_thread_main(const StartupPlatform& platform, EmbeddedAssetTable table);
@@ -46,6 +50,12 @@ void apply_fixed_runtime_rule(const AppConfig& config,
 
 // The run time's main routine: names the thread, guards its stack, turns a panic into exit code 101.
 int app_entry(int argc, char** argv, const std::function<void()>& app_main);
+
+// SIGSEGV and SIGBUS handler on an alternate stack: a fault in the calling thread's stack
+// guard is reported as that thread's stack overflow, any other as the signal it is.
+void install_fault_handler();
+// For a thread of the program's own: its guard range and alternate signal stack.
+void guard_current_thread();
 
 std::optional<std::filesystem::path> current_executable();
 

@@ -1,10 +1,12 @@
 // Start-up failure paths, injected through a test platform.
+#include "inicio.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
-
-#include "inicio.h"
 
 namespace {
 
@@ -129,6 +131,36 @@ TEST(FixedRuntimeRule, SetsTheVariableOnlyWhenARuntimeFolderIsConfigured) {
     apply_fixed_runtime_rule(config, exe);
     EXPECT_STREQ(std::getenv(kVar), "/opt/lavrinox/runtime/webview");
     unsetenv(kVar);
+}
+
+// Deep enough to pass any stack limit; the frame cannot be optimised away.
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+int recurse(int depth) {
+    volatile char frame[4096];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    return recurse(depth + 1) + frame[0];
+}
+
+TEST(FaultHandlerDeathTest, StackOverflowOnlyForAFaultInTheThreadsGuard) {
+    install_fault_handler();
+    EXPECT_EXIT(recurse(0), ::testing::KilledBySignal(SIGSEGV), "thread '[^']*' has overflowed its stack");
+    EXPECT_EXIT(*static_cast<volatile int*>(nullptr) = 1, ::testing::KilledBySignal(SIGSEGV),
+                "erro fatal: sinal SIGSEGV \\(falha de segmentação\\) na thread '[^']*', no endereço 0x0\n");
+    EXPECT_EXIT(kill(getpid(), SIGSEGV), ::testing::KilledBySignal(SIGSEGV),
+                "erro fatal: sinal SIGSEGV \\(falha de segmentação\\) na thread '[^']*', enviado pelo processo [0-9]+");
+    EXPECT_EXIT(kill(getpid(), SIGBUS), ::testing::KilledBySignal(SIGBUS),
+                "erro fatal: sinal SIGBUS \\(erro de barramento\\)");
+}
+
+TEST(FaultHandlerDeathTest, TheContextThreadReportsItsOwnOverflow) {
+    install_fault_handler();
+    auto p = platform_with(nullptr);
+    p.build_context = [](EmbeddedAssetTable) -> AppContext {
+        recurse(0);
+        return build_app_context({});
+    };
+    EXPECT_EXIT(build_context_on_thread(p, {}), ::testing::KilledBySignal(SIGSEGV),
+                "thread 'criar-contexto' has overflowed its stack");
 }
 
 }  // namespace

@@ -14,12 +14,13 @@ if [[ -z ${LAVRINOX_XVFB_INTERNO:-} ]]; then
   set -e
   [[ $codigo -eq 101 ]] || falhar "sem tela: código $codigo"
   [[ $saida == *"erro ao iniciar o aplicativo Lavrinox: "* ]] || falhar "sem tela: $saida"
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" env LAVRINOX_XVFB_INTERNO=1 "$0" "$@"
+  exec "$(dirname "$0")/../../scripts/com-tela.sh" env LAVRINOX_XVFB_INTERNO=1 "$0" "$@"
 fi
 
 tmp=$(mktemp -d)
 trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "$tmp" 2>/dev/null || true' EXIT
-export HOME=$tmp XDG_DATA_HOME=$tmp/dados XDG_CACHE_HOME=$tmp/cache XDG_CONFIG_HOME=$tmp/config
+export HOME=$tmp XDG_DATA_HOME=$tmp/dados XDG_CACHE_HOME=$tmp/cache XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/execucao
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 artefatos=${LAVRINOX_ARTEFATOS:-$(cd "$(dirname "$0")/../.." && pwd)/artefatos}
 mkdir -p "$artefatos"
 
@@ -49,9 +50,13 @@ for _ in $(seq 1 100); do
   sleep 0.3
 done
 [[ $cores -gt 2 ]] || falhar "a janela parece vazia ($cores cores)"
-kill "$pid"
-wait "$pid" 2>/dev/null || true
 if grep -qiE "erro|panicked" "$tmp/stderr"; then falhar "o host relatou: $(cat "$tmp/stderr")"; fi
+# A fault signal sent from outside is named as such, not as a stack overflow.
+kill -SEGV "$pid"
+wait "$pid" 2>/dev/null || true
+grep -qE "erro fatal: sinal SIGSEGV \(falha de segmentação\) na thread '[^']+', enviado pelo processo [0-9]+" "$tmp/stderr" ||
+  falhar "SIGSEGV de fora: $(cat "$tmp/stderr")"
+grep -q "overflowed" "$tmp/stderr" && falhar "SIGSEGV de fora relatado como estouro de pilha"
 
 # Test build of the host: the page rendered into #root, crypto.randomUUID, local storage written...
 aguardar_raiz='for (let i = 0; i < 200 && !document.getElementById("root")?.childElementCount; i++) await new Promise(r => setTimeout(r, 50));'

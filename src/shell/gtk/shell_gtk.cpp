@@ -3,43 +3,47 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-#include <cstdio>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "dialogos_gtk.h"
 #include "downloads.h"
+#include "inicio.h"
+#include "instancia_gtk.h"
 #include "ponte.h"
 
 namespace lavrinox {
 namespace {
+namespace fs = std::filesystem;
 
 constexpr const char* kScheme = "lavrinox";
-constexpr const char* kOrigin = "lavrinox://localhost";
-constexpr const char* kHandler = "lavrinox";
+constexpr const char* kBridgeMessage = "lavrinox-ponte";
+constexpr const char* kRefusedMessage = "lavrinox-recusado";
+constexpr const char* kLanguage = "pt-BR";
+constexpr const char* kLocale = "pt_BR.UTF-8";
 
-// Start script of the bridge: the key stays inside the closure and is never exposed.
-std::string bridge_script(const std::string& key) {
-    return "(() => {\n"
-           "  const key = " + nlohmann::json(key).dump() + ";\n"
-           "  const post = (message) => window.webkit.messageHandlers." + std::string(kHandler) +
-           ".postMessage(message);\n"
-           "  Object.defineProperty(window, '__LAVRINOX__', { value: Object.freeze({\n"
-           "    invoke: (command, args) => post({ key, command, args: args ?? {} }).then((r) =>\n"
-           "      r.ok ? r.value : Promise.reject(new Error(r.error))),\n"
-           "  }) });\n"
-           "})();\n";
+// The product's language for the shell's own texts and the web view's, whatever the session's.
+void use_product_language() {
+    gtk_disable_setlocale();
+    if (std::setlocale(LC_ALL, kLocale)) {
+        // The web processes take their language from the environment.
+        setenv("LC_ALL", kLocale, 1);
+    } else {
+        std::setlocale(LC_ALL, "");
+    }
+    setenv("LANGUAGE", "pt_BR:pt", 1);
 }
 
-// A modal native message box; the button the user chose.
-int run_message_dialog(GtkWindow* parent, bool confirm, const std::string& title, const std::string& text) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
-                                               confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", text.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    const int answer = gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-    return answer;
+fs::path web_extension_folder() {
+    const auto exe = current_executable();
+    return exe ? exe->parent_path().parent_path() / "lib" / "lavrinox" : fs::path();
+}
+
+bool same_origin(const char* uri) {
+    const auto parts = uri ? address_parts(uri) : std::nullopt;
+    return parts && parts->scheme == kScheme && parts->host == "localhost";
 }
 
 class GtkApp;
@@ -51,16 +55,22 @@ struct WindowState {
     WebKitWebView* view = nullptr;
 };
 
-class GtkApp final : public ShellApp, public ShellHost {
+class GtkApp final : public ShellApp, public ShellHost, public ShellControl {
 public:
-    GtkApp(ShellBuilder builder, AppContext context, std::optional<GtkProbe> probe)
+    GtkApp(ShellBuilder builder, AppContext context)
         : builder_(std::move(builder)),
           context_(std::move(context)),
-          probe_(std::move(probe)),
-          bridge_(builder_.invoke_key(), context_, builder_.plugins(), *this, [this] { return title(); }),
-          started_(std::chrono::steady_clock::now()) {}
+          bridge_(builder_.invoke_key(), context_, builder_.plugins(), *this, [this] { return title(); }) {}
 
     int run() override {
+        const auto socket = fs::path(g_get_user_runtime_dir()) / context_.config.bundleIdentifier / "instancia";
+        std::string error;
+        const auto outcome = gtk::SingleInstance::claim(
+            socket, builder_.start_address().value_or(""), [this](const std::string& request) { open(request); },
+            instance_, error);
+        if (outcome == gtk::SingleInstance::Outcome::HandedOver) return 0;
+        if (outcome == gtk::SingleInstance::Outcome::Failed)
+            std::cerr << "aviso: sem verificação de instância única (" << error << ")\n";
         create_web_context();
         for (const auto& config : context_.config.windowConfigs)
             if (config.create) create_window(config);
@@ -68,8 +78,35 @@ public:
         return exit_code_;
     }
 
+    ShellControl* control() override { return this; }
+
     void show_message(std::string_view title, std::string_view text) override {
-        run_message_dialog(parent(), false, std::string(title), std::string(text));
+        gtk::run_message(parent(), false, std::string(title), std::string(text), dialog_observer_);
+    }
+
+    void add_start_script(std::string source) override { start_scripts_.push_back(std::move(source)); }
+    void set_request_rules(RequestRules rules) override { rules_ = std::move(rules); }
+    void on_page_loaded(std::function<void(const std::string&)> handler) override { page_loaded_ = std::move(handler); }
+    void on_dialog(std::function<void(std::shared_ptr<NativeDialog>)> handler) override {
+        dialog_observer_ = std::move(handler);
+    }
+    void on_download(std::function<void(const DownloadOutcome&)> handler) override { downloaded_ = std::move(handler); }
+    void on_refused_request(std::function<void(const std::string&)> handler) override { refused_ = std::move(handler); }
+
+    void evaluate(const std::string& body, std::function<void(bool, const std::string&)> done) override {
+        if (windows_.empty()) return done(false, "nenhuma janela aberta");
+        auto* pending = new std::function<void(bool, const std::string&)>(std::move(done));
+        webkit_web_view_call_async_javascript_function(windows_.front()->view, body.c_str(), -1, nullptr, nullptr,
+                                                       nullptr, nullptr, &GtkApp::on_evaluated, pending);
+    }
+
+    void resize(int width, int height) override {
+        if (!windows_.empty()) gtk_window_resize(GTK_WINDOW(windows_.front()->window), width, height);
+    }
+
+    void quit(int code) override {
+        exit_code_ = code;
+        gtk_main_quit();
     }
 
 private:
@@ -79,67 +116,53 @@ private:
         return windows_.empty() ? std::string() : gtk_window_get_title(GTK_WINDOW(windows_.front()->window));
     }
 
-    void quit(int code) {
-        exit_code_ = code;
-        gtk_main_quit();
+    // A page address handed over by a later start: shown in the open window, which comes to the front.
+    void open(const std::string& request) {
+        if (windows_.empty()) return;
+        const auto& state = windows_.front();
+        if (auto address = page_address_of_link(request)) webkit_web_view_load_uri(state->view, address->c_str());
+        gtk_window_present(GTK_WINDOW(state->window));
     }
 
     void create_web_context() {
         const auto id = context_.config.bundleIdentifier;
-        const auto data = std::filesystem::path(g_get_user_data_dir()) / id;
-        const auto cache = std::filesystem::path(g_get_user_cache_dir()) / id;
+        const auto data = fs::path(g_get_user_data_dir()) / id;
+        const auto cache = fs::path(g_get_user_cache_dir()) / id;
         WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
             "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
         web_context_ = webkit_web_context_new_with_website_data_manager(manager);
         g_object_unref(manager);
+
+        const char* languages[] = {kLanguage, nullptr};
+        webkit_web_context_set_preferred_languages(web_context_, languages);
+        webkit_web_context_set_web_extensions_directory(web_context_, web_extension_folder().c_str());
+        webkit_web_context_set_web_extensions_initialization_user_data(web_context_, extension_settings());
+
         webkit_web_context_register_uri_scheme(web_context_, kScheme, &GtkApp::on_scheme_request, this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+        // Secure and CORS-enabled, never local: a local scheme breaks Blob reads and may load file:// resources.
         webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
         g_signal_connect(web_context_, "download-started", G_CALLBACK(&GtkApp::on_download_started), this);
     }
 
-    static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-        g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkApp::on_decide_destination), data);
-        g_signal_connect(download, "failed", G_CALLBACK(&GtkApp::on_download_failed), data);
-    }
-
-    // Saved straight into the user's download folder, never over an existing file.
-    static gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer data) {
-        auto* self = static_cast<GtkApp*>(data);
-        const auto folder = download_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir());
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        const auto destination = download_destination(folder, suggested ? suggested : "", [](const auto& path) {
-            std::error_code e;
-            return std::filesystem::exists(std::filesystem::symlink_status(path, e));
-        });
-        char* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
-        if (!uri) {
-            webkit_download_cancel(download);
-            self->show_download_failure(suggested);
-            return TRUE;
+    // What the web process needs: the bridge's key and the request rules.
+    GVariant* extension_settings() const {
+        GVariantBuilder dict;
+        g_variant_builder_init(&dict, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&dict, "{sv}", "chave", g_variant_new_string(builder_.invoke_key().c_str()));
+        GVariantBuilder rewrites;
+        g_variant_builder_init(&rewrites, G_VARIANT_TYPE("a(ss)"));
+        for (const auto& [from, to] : rules_.rewrites)
+            g_variant_builder_add(&rewrites, "(ss)", from.c_str(), to.c_str());
+        g_variant_builder_add(&dict, "{sv}", "reescritas", g_variant_builder_end(&rewrites));
+        if (rules_.allow_only) {
+            GVariantBuilder allowed;
+            g_variant_builder_init(&allowed, G_VARIANT_TYPE("as"));
+            for (const auto& a : *rules_.allow_only) g_variant_builder_add(&allowed, "s", a.c_str());
+            g_variant_builder_add(&dict, "{sv}", "somente", g_variant_builder_end(&allowed));
         }
-        webkit_download_set_allow_overwrite(download, FALSE);
-        webkit_download_set_destination(download, uri);
-        g_free(uri);
-        return TRUE;
-    }
-
-    static void on_download_failed(WebKitDownload* download, GError* error, gpointer data) {
-        if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
-        const char* destination = webkit_download_get_destination(download);
-        char* path = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
-        const std::string name = path ? std::filesystem::path(path).filename().string() : std::string();
-        g_free(path);
-        static_cast<GtkApp*>(data)->show_download_failure(name.c_str());
-    }
-
-    void show_download_failure(const char* name) {
-        const std::string text = std::string("Não foi possível salvar o arquivo") +
-                                 (name && *name ? std::string(" “") + name + "”" : std::string()) +
-                                 " na pasta de downloads.";
-        run_message_dialog(parent(), false, context_.config.appName, text);
+        return g_variant_builder_end(&dict);
     }
 
     void create_window(const WindowConfig& config) {
@@ -164,37 +187,36 @@ private:
         set_icon(window);
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        const char* allow[] = {"lavrinox://localhost/*", nullptr};
-        WebKitUserScript* script = webkit_user_script_new(
-            bridge_script(builder_.invoke_key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
-        g_signal_connect(content, "script-message-with-reply-received::lavrinox", G_CALLBACK(&GtkApp::on_bridge_message),
-                         state.get());
-        webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr);
-        if (probe_ && probe_->report_first_script) add_first_script_probe(content);
-        if (probe_ && probe_->start_script) {
-            WebKitUserScript* start = webkit_user_script_new(probe_->start_script->c_str(),
-                                                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-            webkit_user_content_manager_add_script(content, start);
-            webkit_user_script_unref(start);
+        const std::string own_pages = std::string(kPageOrigin) + "/*";
+        const char* allow[] = {own_pages.c_str(), nullptr};
+        for (const auto& source : start_scripts_) {
+            WebKitUserScript* script =
+                webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+            webkit_user_content_manager_add_script(content, script);
+            webkit_user_script_unref(script);
         }
 
-        state->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                                   "user-content-manager", content, nullptr));
+        state->view = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content, nullptr));
+        g_object_unref(content);
         WebKitSettings* settings = webkit_web_view_get_settings(state->view);
         webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
         webkit_settings_set_enable_developer_extras(settings, config.devtools);
         g_signal_connect(state->view, "script-dialog", G_CALLBACK(&GtkApp::on_script_dialog), state.get());
+        g_signal_connect(state->view, "run-file-chooser", G_CALLBACK(&GtkApp::on_file_chooser), state.get());
+        g_signal_connect(state->view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), state.get());
+        g_signal_connect(state->view, "user-message-received", G_CALLBACK(&GtkApp::on_user_message), state.get());
         g_signal_connect(state->view, "web-process-terminated", G_CALLBACK(&GtkApp::on_web_process_terminated),
                          state.get());
         g_signal_connect(state->view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), state.get());
         g_signal_connect(window, "destroy", G_CALLBACK(&GtkApp::on_destroy), state.get());
 
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state->view));
-        webkit_web_view_load_uri(state->view, (std::string(kOrigin) + "/" + config.url).c_str());
+        const bool first = windows_.empty();
+        const std::string address =
+            first && builder_.start_address() ? *builder_.start_address() : std::string(kPageOrigin) + "/" + config.url;
+        webkit_web_view_load_uri(state->view, address.c_str());
         if (config.visible) gtk_widget_show_all(window);
         if (config.maximized) gtk_window_maximize(GTK_WINDOW(window));
         if (config.focus) gtk_window_present(GTK_WINDOW(window));
@@ -204,29 +226,11 @@ private:
     void set_icon(GtkWidget* window) {
         const auto& icon = context_.defaultWindowIcon;
         if (!icon.rgba) return;
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba->data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                     static_cast<int>(icon.width), static_cast<int>(icon.height),
-                                                     static_cast<int>(icon.width * 4), nullptr, nullptr);
+        GdkPixbuf* pixbuf =
+            gdk_pixbuf_new_from_data(icon.rgba->data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                     static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
         gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
         g_object_unref(pixbuf);
-    }
-
-    void add_first_script_probe(WebKitUserContentManager* content) {
-        WebKitUserScript* script = webkit_user_script_new(
-            "window.webkit.messageHandlers.sonda.postMessage(performance.now());", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content, script);
-        webkit_user_script_unref(script);
-        g_signal_connect(content, "script-message-received::sonda", G_CALLBACK(&GtkApp::on_first_script), this);
-        webkit_user_content_manager_register_script_message_handler(content, "sonda");
-    }
-
-    static void on_first_script(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
-        auto* self = static_cast<GtkApp*>(data);
-        const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - self->started_);
-        std::printf("primeiro-script %.1f\n", elapsed.count());
-        std::fflush(stdout);
-        if (!self->probe_->evaluate) self->quit(0);
     }
 
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -244,44 +248,58 @@ private:
             return;
         }
         auto* body = new std::vector<std::uint8_t>(std::move(asset->body));
-        GInputStream* stream = g_memory_input_stream_new_from_data(
-            body->data(), static_cast<gssize>(body->size()), [](gpointer) {});
-        g_object_set_data_full(G_OBJECT(stream), "corpo", body,
-                               [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
-        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
+        GBytes* bytes = g_bytes_new_with_free_func(
+            body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        WebKitURISchemeResponse* response =
+            webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+        g_bytes_unref(bytes);
         webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
         webkit_uri_scheme_response_set_status(response, 200, nullptr);
-        // Scripts are loaded with crossorigin; the page's own origin must be allowed explicitly.
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
+        // Scripts are loaded with crossorigin; the page's own origin must be allowed explicitly.
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kPageOrigin).c_str());
         soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
+        if (const auto& policy = self->context_.config.contentSecurityPolicy)
+            soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
         webkit_uri_scheme_response_set_http_headers(response, headers);
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
         g_object_unref(stream);
     }
 
-    static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                      gpointer data) {
+    // Commands come only through the web process's bridge, from the main frame of our own origin.
+    static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
         auto* state = static_cast<WindowState*>(data);
-        BridgeCall call;
-        call.window_label = state->config.label;
-        call.origin = webkit_web_view_get_uri(state->view) ? webkit_web_view_get_uri(state->view) : "";
-        char* json = jsc_value_to_json(value, 0);
-        const auto message = nlohmann::json::parse(json ? json : "null", nullptr, false);
-        g_free(json);
-        if (message.is_object()) {
-            call.invoke_key = message.value("key", std::string());
-            call.command = message.value("command", std::string());
-            call.args = message.value("args", nlohmann::json::object());
+        const std::string name = webkit_user_message_get_name(message);
+        GVariant* params = webkit_user_message_get_parameters(message);
+        if (name == kRefusedMessage) {
+            if (state->app->refused_ && params && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING))
+                state->app->refused_(g_variant_get_string(params, nullptr));
+            return TRUE;
         }
-        const CommandResult result = state->app->bridge_.call(call);
-        const nlohmann::json answer = {{"ok", result.ok}, {"value", result.value}, {"error", result.error}};
-        JSCValue* reply_value =
-            jsc_value_new_from_json(jsc_value_get_context(value), answer.dump(-1, ' ', false,
-                                                                            nlohmann::json::error_handler_t::replace).c_str());
-        webkit_script_message_reply_return_value(reply, reply_value);
-        g_object_unref(reply_value);
+        if (name != kBridgeMessage) return FALSE;
+        CommandResult result = CommandResult::failure("chamada recusada: mensagem inválida");
+        if (params && g_variant_is_of_type(params, G_VARIANT_TYPE("(ssss)"))) {
+            const char *key, *command, *args, *frame;
+            g_variant_get(params, "(&s&s&s&s)", &key, &command, &args, &frame);
+            if (same_origin(frame) && same_origin(webkit_web_view_get_uri(view))) {
+                BridgeCall call;
+                call.invoke_key = key;
+                call.window_label = state->config.label;
+                call.origin = frame;
+                call.command = command;
+                call.args = nlohmann::json::parse(args, nullptr, false);
+                if (call.args.is_discarded()) call.args = nlohmann::json::object();
+                result = state->app->bridge_.call(call);
+            } else {
+                result = CommandResult::failure("chamada recusada: quadro sem permissão");
+            }
+        }
+        const std::string text =
+            result.ok ? result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : result.error;
+        webkit_user_message_send_reply(
+            message, webkit_user_message_new(kBridgeMessage, g_variant_new("(bs)", result.ok, text.c_str())));
         return TRUE;
     }
 
@@ -290,10 +308,100 @@ private:
         const auto type = webkit_script_dialog_get_dialog_type(dialog);
         if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
         const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
-        const int answer = run_message_dialog(GTK_WINDOW(state->window), confirm, state->config.title,
-                                              webkit_script_dialog_get_message(dialog));
-        if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, answer == GTK_RESPONSE_OK);
+        webkit_script_dialog_ref(dialog);
+        gtk::show_message(GTK_WINDOW(state->window), confirm, state->config.title,
+                          webkit_script_dialog_get_message(dialog), state->app->dialog_observer_,
+                          [dialog, confirm](bool accepted) {
+                              if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, accepted);
+                              webkit_script_dialog_close(dialog);
+                              webkit_script_dialog_unref(dialog);
+                          });
         return TRUE;
+    }
+
+    static gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+        auto* state = static_cast<WindowState*>(data);
+        gtk::show_file_chooser(GTK_WINDOW(state->window), request, state->app->dialog_observer_);
+        return TRUE;
+    }
+
+    // The window shows only the program's own pages: a link elsewhere opens in the system's
+    // browser, and nothing (a dropped file, a local address) replaces the page.
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            (same_origin(uri) || g_str_has_prefix(uri, "blob:") || g_str_has_prefix(uri, "about:")))
+            return FALSE;
+        const auto parts = uri ? address_parts(uri) : std::nullopt;
+        if (parts && (parts->scheme == "http" || parts->scheme == "https") &&
+            webkit_navigation_action_is_user_gesture(action))
+            g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+        g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkApp::on_decide_destination), data);
+        g_signal_connect(download, "failed", G_CALLBACK(&GtkApp::on_download_failed), data);
+        g_signal_connect(download, "finished", G_CALLBACK(&GtkApp::on_download_finished), data);
+    }
+
+    // Saved straight into the user's download folder, never over an existing file.
+    static gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer data) {
+        auto* self = static_cast<GtkApp*>(data);
+        const auto folder = download_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir());
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        const auto destination = download_destination(folder, suggested ? suggested : "", [](const auto& path) {
+            std::error_code e;
+            return fs::exists(fs::symlink_status(path, e));
+        });
+        char* uri = destination ? g_filename_to_uri(destination->c_str(), nullptr, nullptr) : nullptr;
+        if (!uri) {
+            webkit_download_cancel(download);
+            self->show_download_failure(suggested);
+            return TRUE;
+        }
+        webkit_download_set_allow_overwrite(download, FALSE);
+        webkit_download_set_destination(download, uri);
+        g_free(uri);
+        return TRUE;
+    }
+
+    static std::string download_path(WebKitDownload* download) {
+        const char* destination = webkit_download_get_destination(download);
+        char* path = destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr;
+        std::string result = path ? path : "";
+        g_free(path);
+        return result;
+    }
+
+    static void on_download_failed(WebKitDownload* download, GError* error, gpointer data) {
+        auto* self = static_cast<GtkApp*>(data);
+        g_object_set_data(G_OBJECT(download), "lavrinox-falhou", GINT_TO_POINTER(1));
+        const auto path = download_path(download);
+        if (self->downloaded_) self->downloaded_({path, error->message});
+        if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+        self->show_download_failure(fs::path(path).filename().c_str());
+    }
+
+    static void on_download_finished(WebKitDownload* download, gpointer data) {
+        auto* self = static_cast<GtkApp*>(data);
+        if (g_object_get_data(G_OBJECT(download), "lavrinox-falhou") || !self->downloaded_) return;
+        self->downloaded_({download_path(download), {}});
+    }
+
+    void show_download_failure(const char* name) {
+        const std::string text = std::string("Não foi possível salvar o arquivo") +
+                                 (name && *name ? std::string(" “") + name + "”" : std::string()) +
+                                 " na pasta de downloads.";
+        gtk::show_message(parent(), false, context_.config.appName, text, dialog_observer_, nullptr);
     }
 
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -306,30 +414,25 @@ private:
 
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         auto* state = static_cast<WindowState*>(data);
-        auto& probe = state->app->probe_;
-        if (event != WEBKIT_LOAD_FINISHED || !probe || !probe->evaluate || state->app->evaluating_) return;
-        state->app->evaluating_ = true;
-        webkit_web_view_call_async_javascript_function(view, probe->evaluate->c_str(), -1, nullptr, nullptr, nullptr,
-                                                       nullptr, &GtkApp::on_probe_result, state->app);
+        if (event != WEBKIT_LOAD_FINISHED || !state->app->page_loaded_) return;
+        const char* uri = webkit_web_view_get_uri(view);
+        state->app->page_loaded_(uri ? uri : "");
     }
 
-    static void on_probe_result(GObject* view, GAsyncResult* result, gpointer data) {
-        auto* self = static_cast<GtkApp*>(data);
+    static void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool, const std::string&)>> done(
+            static_cast<std::function<void(bool, const std::string&)>*>(data));
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
         if (!value) {
-            std::printf("erro-sonda %s\n", error ? error->message : "?");
-            if (error) g_error_free(error);
-            std::fflush(stdout);
-            self->quit(2);
+            (*done)(false, error ? error->message : "erro desconhecido");
+            g_clear_error(&error);
             return;
         }
         char* json = jsc_value_to_json(value, 0);
-        std::printf("resultado %s\n", json ? json : "null");
-        std::fflush(stdout);
+        (*done)(true, json ? json : "null");
         g_free(json);
         g_object_unref(value);
-        self->quit(0);
     }
 
     static void on_destroy(GtkWidget*, gpointer data) {
@@ -339,33 +442,34 @@ private:
 
     ShellBuilder builder_;
     AppContext context_;
-    std::optional<GtkProbe> probe_;
     CommandBridge bridge_;
-    std::chrono::steady_clock::time_point started_;
     WebKitWebContext* web_context_ = nullptr;
     std::vector<std::unique_ptr<WindowState>> windows_;
-    bool evaluating_ = false;
+    std::unique_ptr<gtk::SingleInstance> instance_;
+    std::vector<std::string> start_scripts_;
+    RequestRules rules_;
+    std::function<void(const std::string&)> page_loaded_;
+    gtk::DialogObserver dialog_observer_;
+    std::function<void(const DownloadOutcome&)> downloaded_;
+    std::function<void(const std::string&)> refused_;
     int exit_code_ = 0;
 };
 
 class GtkBackend final : public ShellBackend {
 public:
-    explicit GtkBackend(std::optional<GtkProbe> probe) : probe_(std::move(probe)) {}
-
     BuildOutcome build(ShellBuilder builder, AppContext context) override {
+        use_product_language();
         if (!gtk_init_check(nullptr, nullptr))
             return {nullptr, "não foi possível abrir a tela gráfica (verifique a variável DISPLAY ou WAYLAND_DISPLAY)"};
-        return {std::make_unique<GtkApp>(std::move(builder), std::move(context), probe_), {}};
+        const auto extension = web_extension_folder() / "liblavrinox-web.so";
+        if (!fs::exists(extension))
+            return {nullptr, "a extensão da visualização web não foi encontrada em " + extension.string()};
+        return {std::make_unique<GtkApp>(std::move(builder), std::move(context)), {}};
     }
-
-private:
-    std::optional<GtkProbe> probe_;
 };
 
 }  // namespace
 
-std::unique_ptr<ShellBackend> make_gtk_backend(std::optional<GtkProbe> probe) {
-    return std::make_unique<GtkBackend>(std::move(probe));
-}
+std::unique_ptr<ShellBackend> make_gtk_backend() { return std::make_unique<GtkBackend>(); }
 
 }  // namespace lavrinox

@@ -1,0 +1,338 @@
+/**
+ * The desktop window in tests: the host's test build (`build/bin/lavrinox-sonda`) on a
+ * private virtual display, with a fresh web-view profile, every network address but the
+ * program's scheme and loopback refused, and the page's service address pointed at this
+ * run's service.
+ *
+ *   const janela = await abrirJanela({ servico: servico.base });
+ *   await janela.esperar(`return document.getElementById("login-senha")`);
+ *   await janela.preencher("#login-email", "ana@exemplo.com.br");
+ *   janela.aoEscolherArquivos([caminhoDoPng]);              // answers the next native file chooser
+ *   await janela.clicar("label[for=logo]");                  // a real click (X events) on an element
+ *   const arquivo = await janela.proximoDownload();          // { caminho, nome, bytes } in the profile's Downloads
+ *   expect(await janela.avaliar(`return document.title`)).toBe("Lavrinox");
+ *   expect(janela.recusados).toEqual([]);                    // addresses the page tried to reach outside
+ *   expect(await janela.errosPagina()).toEqual([]);
+ *   await janela.fechar();                                   // also removes the profile unless it was given
+ *
+ * Scripts are bodies of async functions run in the page (`return` gives the result, as
+ * JSON). Options: `paginas` serves a folder (a test page build) instead of the embedded
+ * page under the same scheme and policy; `redirecionar` maps more origins (stub map
+ * servers); `perfil` reuses a profile folder across windows (restart tests); `lang` sets
+ * the session's LANG. Each window has its own display, profile and instance socket, so
+ * suites may run side by side.
+ */
+import { spawn, type ChildProcess } from "node:child_process";
+import { chmod, mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { basename, join } from "node:path";
+import { createInterface } from "node:readline";
+import { BASE_SERVICO } from "../../web/api/endereco";
+import { abrirTela, type Tela } from "./tela";
+
+const SONDA = process.env.LAVRINOX_SONDA_BIN ?? new URL("../../build/bin/lavrinox-sonda", import.meta.url).pathname;
+
+export interface OpcoesJanela {
+  /** Base address of this run's service; the page's built service address is redirected to it. */
+  servico?: string;
+  /** More origin rewrites, e.g. an outside map service to a loopback stub. */
+  redirecionar?: Record<string, string>;
+  /** A folder served instead of the embedded page. */
+  paginas?: string;
+  /** Scripts run in the page before its own. */
+  scriptsIniciais?: string[];
+  /** A profile folder kept after closing (for tests across restarts). */
+  perfil?: string;
+  /** The session's LANG (the window speaks pt-BR whatever it is). */
+  lang?: string;
+  /** A link given on the command line, as the desktop passes it. */
+  link?: string;
+}
+
+export type TipoDialogo = "mensagem" | "confirmacao" | "arquivos";
+
+export interface DialogoNativo {
+  tipo: TipoDialogo;
+  titulo: string;
+  texto: string;
+  varios: boolean;
+}
+
+/** Files to choose (of one folder), or whether to accept; null cancels. */
+export type RespostaDialogo = string[] | boolean | null;
+
+export interface ArquivoBaixado {
+  caminho: string;
+  nome: string;
+  bytes: Buffer;
+}
+
+export interface Janela {
+  perfil: string;
+  pastaDownloads: string;
+  /** Environment of the window's session (display, profile, runtime folder) for other programs. */
+  ambiente: NodeJS.ProcessEnv;
+  avaliar<T = unknown>(corpo: string): Promise<T>;
+  /** Runs the body until it returns something truthy (polled), and gives that back (an element as true). */
+  esperar<T = unknown>(corpo: string, ms?: number): Promise<T>;
+  aoEscolherArquivos(caminhos: string[]): void;
+  aoDialogo(tratar: (d: DialogoNativo) => RespostaDialogo | Promise<RespostaDialogo>): void;
+  dialogos: DialogoNativo[];
+  proximoDialogo(): Promise<DialogoNativo>;
+  downloads: ArquivoBaixado[];
+  proximoDownload(ms?: number): Promise<ArquivoBaixado>;
+  recusados: string[];
+  errosPagina(): Promise<string[]>;
+  /** What the host and WebKit wrote to standard error so far. */
+  registro(): string;
+  /** Types a value into a field the way React notices (the input event after the value). */
+  preencher(seletor: string, valor: string): Promise<void>;
+  clicar(seletor: string): Promise<void>;
+  digitar(texto: string): Promise<void>;
+  tecla(nome: string): Promise<void>;
+  redimensionar(largura: number, altura: number): Promise<void>;
+  capturar(arquivo: string): Promise<void>;
+  fechar(): Promise<void>;
+}
+
+// Errors and unhandled rejections of the page, kept for errosPagina().
+const COLETOR_ERROS = `(() => {
+  const erros = [];
+  Object.defineProperty(window, "__errosSonda", { value: erros });
+  addEventListener("error", (e) => erros.push(String(e.error?.stack ?? e.message)));
+  addEventListener("unhandledrejection", (e) => erros.push("rejeição: " + String(e.reason?.stack ?? e.reason)));
+})();`;
+
+function executar(comando: string, args: string[], env: NodeJS.ProcessEnv): Promise<string> {
+  return new Promise((ok, falha) => {
+    const filho = spawn(comando, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+    let saida = "";
+    let erros = "";
+    filho.stdout.on("data", (d) => (saida += d));
+    filho.stderr.on("data", (d) => (erros += d));
+    filho.on("error", falha);
+    filho.on("exit", (codigo) => (codigo === 0 ? ok(saida) : falha(new Error(`${comando} ${args.join(" ")}: ${erros}`))));
+  });
+}
+
+type Pendente = { ok: (v: unknown) => void; falha: (e: Error) => void };
+
+export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
+  const perfil = opcoes.perfil ?? (await mkdtemp(join(tmpdir(), "lavrinox-janela-")));
+  const execucao = join(perfil, "execucao");
+  await mkdir(execucao, { recursive: true });
+  await chmod(execucao, 0o700);
+  const tela: Tela = await abrirTela();
+  const ambiente: NodeJS.ProcessEnv = {
+    ...process.env,
+    DISPLAY: tela.display,
+    HOME: perfil,
+    XDG_DATA_HOME: join(perfil, "dados"),
+    XDG_CACHE_HOME: join(perfil, "cache"),
+    XDG_CONFIG_HOME: join(perfil, "config"),
+    XDG_RUNTIME_DIR: execucao,
+    NO_AT_BRIDGE: "1",
+    // The file chooser keeps its settings in memory: a test session has no settings service.
+    GSETTINGS_BACKEND: "memory",
+    ...(opcoes.lang ? { LANG: opcoes.lang, LC_ALL: "", LANGUAGE: "" } : {}),
+  };
+  delete ambiente.WAYLAND_DISPLAY;
+  delete ambiente.DBUS_SESSION_BUS_ADDRESS;
+
+  const reescritas = { ...(opcoes.servico ? { [BASE_SERVICO]: opcoes.servico } : {}), ...opcoes.redirecionar };
+  const args = ["--comandos", "--isolar", "--script-inicial", COLETOR_ERROS];
+  for (const [de, para] of Object.entries(reescritas)) args.push("--reescrever", `${de}=${para}`);
+  for (const s of opcoes.scriptsIniciais ?? []) args.push("--script-inicial", s);
+  if (opcoes.paginas) args.push("--ativos", opcoes.paginas);
+  if (opcoes.link) args.push(opcoes.link);
+  const sonda: ChildProcess = spawn(SONDA, args, { env: ambiente, stdio: ["pipe", "pipe", "pipe"], detached: true });
+
+  let erros = "";
+  sonda.stderr!.on("data", (d: Buffer) => (erros += d.toString()));
+  const pendentes = new Map<number, Pendente>();
+  let proximoId = 0;
+  const dialogos: DialogoNativo[] = [];
+  const esperandoDialogo: ((d: DialogoNativo) => void)[] = [];
+  const escolhas: string[][] = [];
+  let tratar: ((d: DialogoNativo) => RespostaDialogo | Promise<RespostaDialogo>) | null = null;
+  const downloads: ArquivoBaixado[] = [];
+  const esperandoDownload: ((a: ArquivoBaixado) => void)[] = [];
+  const recusados: string[] = [];
+  let aoCarregar: (() => void) | null = null;
+  let encerrada: Error | null = null;
+
+  const enviar = (comando: Record<string, unknown>) =>
+    new Promise<unknown>((ok, falha) => {
+      if (encerrada) return falha(encerrada);
+      const id = ++proximoId;
+      pendentes.set(id, { ok, falha });
+      sonda.stdin!.write(JSON.stringify({ id, ...comando }) + "\n");
+    });
+
+  async function responder(id: number, d: DialogoNativo) {
+    let resposta: RespostaDialogo;
+    if (tratar) resposta = await tratar(d);
+    else if (d.tipo === "arquivos") resposta = escolhas.shift() ?? null;
+    else resposta = true;
+    if (Array.isArray(resposta)) await enviar({ responder: id, arquivos: resposta });
+    else await enviar({ responder: id, aceitar: resposta === true });
+  }
+
+  createInterface({ input: sonda.stdout! }).on("line", (linha) => {
+    let msg: Record<string, unknown>;
+    try {
+      msg = JSON.parse(linha);
+    } catch {
+      return;
+    }
+    if (typeof msg.id === "number") {
+      const p = pendentes.get(msg.id);
+      pendentes.delete(msg.id);
+      if (msg.ok) p?.ok(msg.valor);
+      else p?.falha(new Error(`na janela: ${String(msg.erro)}`));
+      return;
+    }
+    switch (msg.evento) {
+      case "pagina":
+        aoCarregar?.();
+        break;
+      case "dialogo": {
+        const d = { tipo: msg.tipo, titulo: msg.titulo, texto: msg.texto, varios: msg.varios } as DialogoNativo;
+        dialogos.push(d);
+        esperandoDialogo.splice(0).forEach((f) => f(d));
+        responder(msg.dialogo as number, d).catch(() => {});
+        break;
+      }
+      case "download":
+        if (msg.ok) {
+          const caminho = String(msg.caminho);
+          readFile(caminho).then((bytes) => {
+            const a = { caminho, nome: basename(caminho), bytes };
+            downloads.push(a);
+            esperandoDownload.splice(0).forEach((f) => f(a));
+          });
+        }
+        break;
+      case "recusado":
+        recusados.push(String(msg.endereco));
+        break;
+    }
+  });
+
+  const terminou = new Promise<void>((ok) =>
+    sonda.once("exit", (codigo, sinal) => {
+      encerrada = new Error(`a sonda terminou (${codigo ?? sinal}): ${erros}`);
+      pendentes.forEach((p) => p.falha(encerrada!));
+      pendentes.clear();
+      ok();
+    }),
+  );
+
+  async function fecharTudo() {
+    if (!encerrada) {
+      sonda.stdin!.end();
+      const prazo = setTimeout(() => {
+        try {
+          process.kill(-sonda.pid!, "SIGKILL");
+        } catch {}
+      }, 10000);
+      await terminou;
+      clearTimeout(prazo);
+    }
+    await tela.fechar();
+    // WebKit's helper processes may still be writing their caches for a moment.
+    if (!opcoes.perfil) await rm(perfil, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+
+  try {
+    await new Promise<void>((ok, falha) => {
+      aoCarregar = ok;
+      terminou.then(() => falha(encerrada));
+      setTimeout(() => falha(new Error(`a página não carregou na janela: ${erros}`)), 60000);
+    });
+  } catch (e) {
+    await fecharTudo();
+    throw e;
+  }
+  aoCarregar = null;
+
+  const avaliar = <T>(corpo: string) => enviar({ avaliar: corpo }) as Promise<T>;
+  async function esperar<T>(corpo: string, ms = 20000): Promise<T> {
+    const fim = Date.now() + ms;
+    // An element found counts as true: elements do not travel as JSON.
+    const teste = `const v = await (async () => { ${corpo} })(); return v instanceof Node ? true : v;`;
+    for (;;) {
+      const v = await avaliar<T>(teste);
+      if (v) return v;
+      if (Date.now() > fim) throw new Error(`tempo esgotado esperando: ${corpo}\n${erros}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  const xdotool = (...a: string[]) => executar("xdotool", a, ambiente);
+  const idJanela = async () => (await xdotool("search", "--sync", "--onlyvisible", "--pid", String(sonda.pid))).split("\n")[0];
+  // The centre of an element in screen coordinates.
+  async function centroNaTela(seletor: string): Promise<[number, number]> {
+    const centro = await avaliar<[number, number] | null>(`
+      const el = document.querySelector(${JSON.stringify(seletor)});
+      if (!el) return null;
+      el.scrollIntoView({ block: "center", inline: "center" });
+      const r = el.getBoundingClientRect();
+      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+    if (!centro) throw new Error(`nenhum elemento ${seletor} na página`);
+    const geometria = await xdotool("getwindowgeometry", "--shell", await idJanela());
+    const valor = (k: string) => Number(new RegExp(`^${k}=(\\d+)`, "m").exec(geometria)?.[1] ?? 0);
+    return [valor("X") + centro[0], valor("Y") + centro[1]];
+  }
+
+  return {
+    perfil,
+    pastaDownloads: join(perfil, "Downloads"),
+    ambiente,
+    avaliar,
+    esperar,
+    aoEscolherArquivos: (caminhos) => void escolhas.push(caminhos),
+    aoDialogo: (f) => void (tratar = f),
+    dialogos,
+    proximoDialogo: () => new Promise((ok) => esperandoDialogo.push(ok)),
+    downloads,
+    proximoDownload: (ms = 20000) =>
+      new Promise((ok, falha) => {
+        const prazo = setTimeout(() => falha(new Error("nenhum download chegou")), ms);
+        esperandoDownload.push((a) => {
+          clearTimeout(prazo);
+          ok(a);
+        });
+      }),
+    recusados,
+    errosPagina: () => avaliar<string[]>("return [...window.__errosSonda];"),
+    registro: () => erros,
+    async preencher(seletor, valor) {
+      const ok = await avaliar<boolean>(`
+        const campo = document.querySelector(${JSON.stringify(seletor)});
+        if (!campo) return false;
+        const prototipo = campo instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+        Object.getOwnPropertyDescriptor(prototipo, "value").set.call(campo, ${JSON.stringify(valor)});
+        campo.dispatchEvent(new Event("input", { bubbles: true }));
+        return true;`);
+      if (!ok) throw new Error(`nenhum campo ${seletor} na página`);
+    },
+    async clicar(seletor) {
+      const [x, y] = await centroNaTela(seletor);
+      await xdotool("mousemove", String(x), String(y), "click", "1");
+    },
+    async digitar(texto) {
+      await xdotool("type", "--delay", "20", "--window", await idJanela(), texto);
+    },
+    async tecla(nome) {
+      await xdotool("key", "--window", await idJanela(), nome);
+    },
+    async redimensionar(largura, altura) {
+      await enviar({ tamanho: [largura, altura] });
+      await esperar(`return innerWidth === ${largura} && innerHeight === ${altura};`, 10000);
+    },
+    async capturar(arquivo) {
+      await executar("import", ["-window", "root", arquivo], ambiente);
+    },
+    fechar: fecharTudo,
+  };
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The shell's native dialogs, in the product's language: messages and confirmations of
+// the page and of the dialog plug-in, and the web view's file chooser.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell.h"
+
+namespace lavrinox::gtk {
+
+using DialogObserver = std::function<void(std::shared_ptr<NativeDialog>)>;
+
+// Shows a message (with Cancel when it asks for confirmation); `done` gets the answer.
+void show_message(GtkWindow* parent, bool confirm, const std::string& title, const std::string& text,
+                  const DialogObserver& observer, std::function<void(bool accepted)> done);
+
+// The same, waiting for the answer, for callers that must answer at once.
+bool run_message(GtkWindow* parent, bool confirm, const std::string& title, const std::string& text,
+                 const DialogObserver& observer);
+
+// Answers the web view's request for files (an <input type=file>) with the user's choice.
+void show_file_chooser(GtkWindow* parent, WebKitFileChooserRequest* request, const DialogObserver& observer);
+
+}  // namespace lavrinox::gtk
