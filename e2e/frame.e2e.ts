@@ -400,7 +400,7 @@ describe("passwords and profile", () => {
     await pagina.getByRole("button", { name: "Enviar link" }).click();
     await pagina.getByText("Se o e-mail estiver cadastrado, enviamos um link").waitFor();
 
-    const mensagem = (await servico.mensagens()).filter((m) => m.includes("To: " + VISUALIZADOR.email)).at(-1)!;
+    const mensagem = await servico.mensagemPara(VISUALIZADOR.email);
     const link = /(http:\/\/\S+token=\S+)/.exec(mensagem)![1];
     expect(link.startsWith(estatico.origem + "/#/")).toBe(true);
     await pagina.goto(link);

@@ -10,7 +10,7 @@ PACOTES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli
   googletest libgtest-dev libgmock-dev
   libsodium-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev
-  libcpp-httplib-dev libcli11-dev libssl-dev
+  libcpp-httplib-dev libboost-dev libcli11-dev libssl-dev
   xvfb xauth x11-utils xdotool imagemagick
   chromium fonts-dejavu-core gdal-bin python3-gdal
   nodejs npm wrk hyperfine

@@ -17,6 +17,8 @@ export interface Servico {
   sql(comando: string): void;
   /** Texts of the messages written to the outbox, oldest first. */
   mensagens(): Promise<string[]>;
+  /** The newest message to `email`, waiting for it: the service writes messages after answering. */
+  mensagemPara(email: string): Promise<string>;
   parar(): Promise<void>;
 }
 
@@ -38,6 +40,11 @@ export async function iniciarServico(opcoes: { linkRedefinicao: string }): Promi
     });
   });
   filho.removeAllListeners("exit");
+  const mensagens = async (): Promise<string[]> => {
+    const pasta = join(dados, "caixa-de-saida");
+    const nomes = (await readdir(pasta).catch(() => [] as string[])).filter((n) => n.endsWith(".eml")).sort();
+    return Promise.all(nomes.map((n) => readFile(join(pasta, n), "utf8")));
+  };
   return {
     base,
     dados,
@@ -56,10 +63,13 @@ export async function iniciarServico(opcoes: { linkRedefinicao: string }): Promi
       const r = spawnSync("sqlite3", [join(dados, "lavrinox.db"), comando], { encoding: "utf8" });
       if (r.status !== 0) throw new Error("sqlite3 falhou: " + r.stderr);
     },
-    async mensagens() {
-      const pasta = join(dados, "caixa-de-saida");
-      const nomes = (await readdir(pasta).catch(() => [] as string[])).sort();
-      return Promise.all(nomes.map((n) => readFile(join(pasta, n), "utf8")));
+    mensagens,
+    async mensagemPara(email) {
+      for (const fim = Date.now() + 10000; Date.now() < fim; await new Promise((ok) => setTimeout(ok, 50))) {
+        const achada = (await mensagens()).filter((m) => m.includes("To: " + email)).at(-1);
+        if (achada) return achada;
+      }
+      throw new Error("nenhuma mensagem para " + email);
     },
     async parar() {
       if (filho.exitCode === null) {

@@ -23,6 +23,8 @@ struct Configuracao {
   int64_t validadeRedefinicao = 3600;      // seconds
   size_t limiteCorpo = 16 * 1024 * 1024;   // bytes
   int fios = 32;
+  int conexoes = 1000;                     // open at once
+  std::vector<std::string> nomesPublicos;  // Host names besides loopback and `endereco`
   int tentativasLogin = 5;
   int64_t bloqueioLogin = 900; // seconds
   bool registrarPedidos = true;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <httplib.h>
+#include <sys/resource.h>
 #include <iostream>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -44,7 +44,10 @@ std::string lerSenha() {
 }
 
 std::string segredo(const Configuracao &c) {
-  if (const char *s = std::getenv("LAVRINOX_SEGREDO"); s && std::strlen(s) >= 16) return s;
+  if (const char *s = std::getenv("LAVRINOX_SEGREDO"); s && *s) {
+    if (std::strlen(s) < 16) throw std::runtime_error("LAVRINOX_SEGREDO tem menos de 16 caracteres");
+    return s;
+  }
   std::string arquivo = c.arquivoSegredo.empty() ? c.dados + "/segredo-tokens" : c.arquivoSegredo;
   return lerOuCriarSegredo(arquivo);
 }
@@ -108,19 +111,26 @@ int servir(Configuracao c) {
     }
   });
   faxina.detach();
-  auto svr = criarServidor(s);
-  if (!svr) {
+  // Every open connection is a descriptor: allow as many as the system lets us.
+  rlimit limite{};
+  if (getrlimit(RLIMIT_NOFILE, &limite) == 0 && limite.rlim_cur < limite.rlim_max) {
+    limite.rlim_cur = limite.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limite);
+  }
+  std::unique_ptr<Servidor> svr;
+  try {
+    svr = std::make_unique<Servidor>(s);
+  } catch (const std::exception &) {
     std::cerr << "não foi possível iniciar o servidor (certificado ou chave inválidos?)\n";
     return 1;
   }
-  int porta = c.porta;
-  if (porta == 0) porta = svr->bind_to_any_port(c.endereco);
-  else if (!svr->bind_to_port(c.endereco, porta)) porta = -1;
-  if (porta <= 0) {
+  int porta = -1;
+  try {
+    porta = svr->escutar(c.endereco, c.porta);
+  } catch (const std::exception &) {
     std::cerr << "não foi possível escutar em " << c.endereco << ":" << c.porta << "\n";
     return 1;
   }
-  ampliarFila(*svr);
 
   // SIGINT/SIGTERM stop the server from a thread of their own.
   sigset_t sinais;
@@ -131,19 +141,18 @@ int servir(Configuracao c) {
   std::thread vigia([&] {
     int sinal = 0;
     sigwait(&sinais, &sinal);
-    svr->stop();
-    // Idle keep-alive connections would hold the shutdown for seconds; every
-    // acknowledged write is already committed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    svr->parar();
+    // Calls in progress get a moment to answer; every acknowledged write is
+    // already committed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::_Exit(0);
   });
   vigia.detach();
 
-  bool tls = !c.certificado.empty();
-  std::cout << "escutando em " << (tls ? "https" : "http") << "://" << c.endereco << ":" << porta
+  std::cout << "escutando em " << (svr->tls() ? "https" : "http") << "://" << c.endereco << ":" << porta
             << std::endl;
-  bool ok = svr->listen_after_bind();
-  return ok ? 0 : 1;
+  svr->executar();
+  return 0;
 }
 
 } // namespace
@@ -184,6 +193,13 @@ int main(int argc, char **argv) {
   app.add_option("--limite-corpo", c.limiteCorpo, "tamanho máximo do corpo (bytes)")
       ->envname("LAVRINOX_LIMITE_CORPO");
   app.add_option("--fios", c.fios, "fios de atendimento")->check(CLI::Range(1, 1024))->envname("LAVRINOX_FIOS");
+  app.add_option("--conexoes", c.conexoes, "conexões abertas ao mesmo tempo")
+      ->check(CLI::Range(1, 1000000))
+      ->envname("LAVRINOX_CONEXOES");
+  app.add_option("--nome-publico", c.nomesPublicos,
+                 "nomes pelos quais o serviço é chamado (cabeçalho Host), além do loopback e do endereço de escuta")
+      ->delimiter(',')
+      ->envname("LAVRINOX_NOME_PUBLICO");
   app.add_option("--tentativas-login", c.tentativasLogin, "falhas seguidas de login até o bloqueio")
       ->check(CLI::Range(1, 1000))
       ->envname("LAVRINOX_TENTATIVAS_LOGIN");

@@ -1,10 +1,12 @@
 #pragma once
 // Everything one running service shares between its calls.
+#include "auth/limites.hpp"
 #include "auth/tentativas.hpp"
 #include "auth/tokens.hpp"
 #include "configuracao.hpp"
 #include "correio/caixa_saida.hpp"
 #include "db/banco.hpp"
+#include "fundo.hpp"
 
 namespace lavrinox {
 
@@ -12,12 +14,19 @@ struct Servico {
   Servico(Configuracao c, const std::string &segredo)
       : config(std::move(c)), banco(config.dados + "/lavrinox.db"), assinador(segredo),
         tentativas(config.tentativasLogin, config.bloqueioLogin),
+        trocasDeSenha(config.tentativasLogin, config.bloqueioLogin),
         caixa(config.dados + "/caixa-de-saida") {}
   Configuracao config;
   Banco banco;
   AssinadorTokens assinador;
-  TentativasLogin tentativas;
+  Tentativas tentativas;    // sign-in, per e-mail
+  Tentativas trocasDeSenha; // current password at a change, per user
+  // Password-reset requests per e-mail and per client address.
+  Limitador redefinicoesPorEmail{3, 15 * 60};
+  Limitador redefinicoesPorCliente{20, 15 * 60};
   CaixaSaida caixa;
+  // Declared last: its pending tasks use the members above while it stops.
+  FilaDeFundo fundo;
 };
 
 } // namespace lavrinox

@@ -233,3 +233,12 @@ export function tokenDoLink(link: string): string {
 }
 
 export const esperar = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/** Polls until `condicao` holds (work the service does after answering); fails after `prazo` ms. */
+export async function aguardar(condicao: () => boolean, prazo = 10000): Promise<void> {
+  const fim = Date.now() + prazo;
+  while (!condicao()) {
+    if (Date.now() > fim) throw new Error("a condição não se cumpriu a tempo");
+    await esperar(20);
+  }
+}

@@ -2,7 +2,7 @@
 // password change and the reset link through the outbox.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
-  cliente, codigo, emailUnico, entrar, falha, iniciarServico, linkDaCaixa, mensagensNaCaixa,
+  aguardar, cliente, codigo, emailUnico, entrar, falha, iniciarServico, linkDaCaixa, mensagensNaCaixa,
   pararEApagar, registrar, tokenDoLink, type Servico,
 } from "./apoio";
 
@@ -122,8 +122,9 @@ describe("password reset link", () => {
     const api = cliente(s.url);
     const antes = mensagensNaCaixa(s.dados);
     await expect(api.auth.requestPasswordReset.mutate({ email: emailUnico("ninguem") })).resolves.toBeUndefined();
-    expect(mensagensNaCaixa(s.dados)).toBe(antes);
     await expect(api.auth.requestPasswordReset.mutate({ email: ` ${c.email.toUpperCase()}` })).resolves.toBeUndefined();
+    // Messages are written after the answer, in the order asked: the unknown address wrote none.
+    await aguardar(() => linkDaCaixa(s.dados, c.email) !== undefined);
     expect(mensagensNaCaixa(s.dados)).toBe(antes + 1);
     const link = linkDaCaixa(s.dados, c.email)!;
     expect(link.startsWith("lavrinox://localhost/index.html#/?token=")).toBe(true);
@@ -133,6 +134,7 @@ describe("password reset link", () => {
     const c = await registrar(s.url);
     const api = cliente(s.url);
     await api.auth.requestPasswordReset.mutate({ email: c.email });
+    await aguardar(() => linkDaCaixa(s.dados, c.email) !== undefined);
     const token = tokenDoLink(linkDaCaixa(s.dados, c.email)!);
     await api.auth.resetPassword.mutate({ token, novaSenha: "redefinida-1" });
     expect((await falha(c.me())).data?.httpStatus).toBe(401);

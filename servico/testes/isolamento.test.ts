@@ -113,7 +113,7 @@ describe("organisation B against organisation A's records", () => {
     await a.dono.api.org.setConfig.mutate({ config: { de: "A" } });
     await b.dono.api.org.setConfig.mutate({ config: { de: "B" } });
     expect(await a.dono.api.org.getConfig.query()).toEqual({ config: { de: "A" } });
-    await b.dono.api.org.setBranding.mutate({ logoBase64: "data:image/png;base64,AAAA" });
+    await b.dono.api.org.setBranding.mutate({ logoBase64: "data:image/png;base64,iVBORw0KGgo=" });
     expect(await a.dono.api.org.getBranding.query()).toEqual({ logoBase64: null });
   });
 });

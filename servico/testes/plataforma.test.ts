@@ -39,6 +39,28 @@ describe("admin-plataforma", () => {
   });
 });
 
+describe("the last administrator of an organisation", () => {
+  it("cannot be disabled while no other active administrator remains", async () => {
+    const dono = await registrar(s.url, { organizacaoNome: "Org Única" });
+    const donoId = (await dono.me()).id;
+    const recusa = await falha(admin.api.platform.setDisabled.mutate({ userId: donoId, disabled: true }));
+    expect(codigo(recusa)).toBe("FORBIDDEN");
+    expect(recusa.message).toBe(
+      'Este usuário é o último administrador ativo da organização "Org Única": promova outro membro a Administrador antes de desativá-lo.',
+    );
+    await expect(entrar(s.url, dono.email, dono.senha)).resolves.toBeTruthy();
+
+    // With a second administrator either may go, but not both.
+    const email = emailUnico("adm2");
+    await dono.api.org.createMember.mutate({ nome: "Segunda", email, senha: "senha-segunda", role: "ADMIN" });
+    const segundaId = (await (await entrar(s.url, email, "senha-segunda")).me()).id;
+    await admin.api.platform.setDisabled.mutate({ userId: donoId, disabled: true });
+    expect(codigo(await falha(admin.api.platform.setDisabled.mutate({ userId: segundaId, disabled: true })))).toBe("FORBIDDEN");
+    await admin.api.platform.setDisabled.mutate({ userId: donoId, disabled: false });
+    await admin.api.platform.setDisabled.mutate({ userId: segundaId, disabled: true });
+  });
+});
+
 describe("platform procedures", () => {
   it("are refused to everyone else, including organisation owners", async () => {
     const c = await registrar(s.url);
@@ -89,6 +111,13 @@ describe("platform procedures", () => {
       organizacoes: [{ nome: "Org da Zuleica", role: "OWNER" }] });
     expect(await admin.api.platform.usuarios.query({ busca: ` ${c.email.toUpperCase()} ` })).toHaveLength(1);
     expect(await admin.api.platform.usuarios.query({ busca: "%" })).toHaveLength(0);
+  });
+
+  it.each(["JÚLIA CONCEIÇÃO", "julia conceicao", "Júlia Conceição"])("finds Júlia Conceição searching %s", async (busca) => {
+    const unico = Math.random().toString(36).slice(2, 8);
+    await registrar(s.url, { nome: `Júlia Conceição ${unico}` });
+    const achados = await admin.api.platform.usuarios.query({ busca: `${busca} ${unico}` });
+    expect(achados.map((u: any) => u.nome)).toEqual([`Júlia Conceição ${unico}`]);
   });
 
   it("an administrator cannot remove their own flag nor disable themselves", async () => {

@@ -53,6 +53,29 @@ describe("producers and farms", () => {
     expect(depois).toMatchObject({ nome: "Produtor Parcial", documento: "11.222.333/0001-81", contato: "(64) 3333-0000" });
   });
 
+  it.each([
+    ["an empty text", ""],
+    ["blanks", "  "],
+    ["null", null],
+  ])("update with %s clears an optional text; absent keeps it", async (_rotulo, vazio) => {
+    const p = await produtor("Limpar " + JSON.stringify(vazio), { documento: "11.222.333/0001-81", contato: "(64) 99999-0000" });
+    await c.api.producers.update.mutate({ id: p.id, documento: vazio });
+    const depois = (await c.api.producers.list.query()).find((x: any) => x.id === p.id);
+    expect(depois).not.toHaveProperty("documento");
+    expect(depois.contato).toBe("(64) 99999-0000");
+
+    await c.api.farms.create.mutate({ producerId: p.id, nome: "Fazenda limpa", municipio: "Jataí", uf: "GO" });
+    const [f] = await c.api.farms.list.query({ producerId: p.id });
+    await c.api.farms.update.mutate({ id: f.id, uf: vazio });
+    let [g] = await c.api.farms.list.query({ producerId: p.id });
+    expect(g).not.toHaveProperty("uf");
+    expect(g.municipio).toBe("Jataí");
+    await c.api.farms.update.mutate({ id: f.id, municipio: vazio, uf: "MT" });
+    [g] = await c.api.farms.list.query({ producerId: p.id });
+    expect(g).not.toHaveProperty("municipio");
+    expect(g.uf).toBe("MT");
+  });
+
   it("removing a producer removes its farms, fields and analyses", async () => {
     const { p, f, t } = await cadeia("Cascata");
     await c.api.analyses.save.mutate({ farmId: f.id, fieldId: t.id, nome: "Análise cascata" });
@@ -238,13 +261,17 @@ describe("organisation configuration and logo", () => {
   });
 
   it("sets and removes the logo; refuses more than 700000 characters and other image types", async () => {
-    const png = "data:image/png;base64," + "A".repeat(700000 - 22);
+    const png = "data:image/png;base64,iVBORw0KGgo" + "A".repeat(700000 - 33);
     await c.api.org.setBranding.mutate({ logoBase64: png });
     expect(await c.api.org.getBranding.query()).toEqual({ logoBase64: png });
     const longo = await falha(c.api.org.setBranding.mutate({ logoBase64: png + "A" }));
     expect(longo.message).toBe("O logo deve ter no máximo 700000 caracteres.");
     const svg = await falha(c.api.org.setBranding.mutate({ logoBase64: "data:image/svg+xml;base64,PHN2Zz4=" }));
     expect(codigo(svg)).toBe("BAD_REQUEST");
+    // A GIF passes; SVG bytes behind a PNG label do not.
+    await c.api.org.setBranding.mutate({ logoBase64: "data:image/gif;base64,R0lGODlhAQABAAAAACw=" });
+    const disfarcado = await falha(c.api.org.setBranding.mutate({ logoBase64: "data:image/png;base64,PHN2Zz4=" }));
+    expect(codigo(disfarcado)).toBe("BAD_REQUEST");
     await c.api.org.setBranding.mutate({ logoBase64: null });
     expect(await c.api.org.getBranding.query()).toEqual({ logoBase64: null });
   });

@@ -33,7 +33,7 @@ const LINHAS: Linha[] = [
   ["login: empty password", "auth.login", "mutate", () => ({ email: "a@b.com", senha: "" }), "Informe a senha", true],
   ["resetPassword: short password", "auth.resetPassword", "mutate", () => ({ token: "t", novaSenha: "1234567" }), "A senha deve ter ao menos 8 caracteres", true],
   ["setBranding: 700001 characters", "org.setBranding", "mutate", () => ({ logoBase64: "data:image/png;base64," + "A".repeat(700000 - 21) }), "O logo deve ter no máximo 700000 caracteres."],
-  ["setBranding: not a data URL", "org.setBranding", "mutate", () => ({ logoBase64: "http://x/logo.png" }), /PNG ou JPEG/],
+  ["setBranding: not a data URL", "org.setBranding", "mutate", () => ({ logoBase64: "http://x/logo.png" }), /PNG, JPEG, GIF ou WebP/],
   ["setBranding: no logo property", "org.setBranding", "mutate", () => ({}), "Informe o logo, ou null para removê-lo."],
   ["programacao.create: collector of another organisation", "programacao.create", "mutate", () => ({ fieldId: r().fieldId, dataPrevista: "2026-05-10", responsavelUserId: "nao-e-membro" }), "O responsável precisa ser um membro ativo desta organização."],
   ["setConfig: no document", "org.setConfig", "mutate", () => ({}), "Informe a configuração."],
@@ -83,7 +83,7 @@ describe("input rules", () => {
   });
 
   it("a 700000-character logo and a 200-character note pass", async () => {
-    await o.dono.api.org.setBranding.mutate({ logoBase64: "data:image/png;base64," + "A".repeat(700000 - 22) });
+    await o.dono.api.org.setBranding.mutate({ logoBase64: "data:image/png;base64,iVBORw0KGgo" + "A".repeat(700000 - 33) });
     await o.dono.api.programacao.create.mutate({ fieldId: r().fieldId, dataPrevista: "2028-02-29", obs: "x".repeat(200) });
   });
 

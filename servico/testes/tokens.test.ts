@@ -7,11 +7,11 @@ import {
   pararEApagar, registrar, type Servico,
 } from "./apoio";
 
-const VALIDADE = 2; // seconds of an access token in this suite
+const VALIDADE = 5; // seconds of an access token in the expiry case's own service
 
 let s: Servico;
 beforeAll(async () => {
-  s = await iniciarServico({ args: ["--validade-acesso", String(VALIDADE)] });
+  s = await iniciarServico();
 });
 afterAll(() => pararEApagar(s));
 
@@ -26,15 +26,20 @@ async function adminPlataforma(email: string, senha: string) {
 
 describe("access and refresh tokens", () => {
   it("an expired access token gets 401; a refresh gives a working pair", async () => {
-    const c = await registrar(s.url);
-    expect((await consultaCrua(s.url, "auth.me", undefined, c.tokens.accessToken)).status).toBe(200);
-    await esperar(VALIDADE * 1000 + 1100);
-    const expirado = await consultaCrua(s.url, "auth.me", undefined, c.tokens.accessToken);
-    expect(expirado.status).toBe(401);
-    expect(expirado.corpo.error.data.code).toBe("UNAUTHORIZED");
-    const novo = await cliente(s.url).auth.refresh.mutate({ refreshToken: c.tokens.refreshToken });
-    expect(novo.refreshToken).not.toBe(c.tokens.refreshToken);
-    expect((await consultaCrua(s.url, "auth.me", undefined, novo.accessToken)).corpo.result.data.email).toBe(c.email);
+    const curta = await iniciarServico({ args: ["--validade-acesso", String(VALIDADE)] });
+    try {
+      const c = await registrar(curta.url);
+      expect((await consultaCrua(curta.url, "auth.me", undefined, c.tokens.accessToken)).status).toBe(200);
+      await esperar(VALIDADE * 1000 + 1100);
+      const expirado = await consultaCrua(curta.url, "auth.me", undefined, c.tokens.accessToken);
+      expect(expirado.status).toBe(401);
+      expect(expirado.corpo.error.data.code).toBe("UNAUTHORIZED");
+      const novo = await cliente(curta.url).auth.refresh.mutate({ refreshToken: c.tokens.refreshToken });
+      expect(novo.refreshToken).not.toBe(c.tokens.refreshToken);
+      expect((await consultaCrua(curta.url, "auth.me", undefined, novo.accessToken)).corpo.result.data.email).toBe(c.email);
+    } finally {
+      await pararEApagar(curta);
+    }
   });
 
   it("a replayed refresh token is refused and revokes the whole session", async () => {
@@ -70,16 +75,18 @@ describe("access and refresh tokens", () => {
 describe("ending open sessions", () => {
   it("disabling a user ends their sessions at once and refuses sign-in until re-enabled", async () => {
     const admin = await adminPlataforma(emailUnico("adm"), "senha-admin-1");
-    const c = await registrar(s.url);
+    // A member, not the organisation's one administrator (which cannot be disabled).
+    const dono = await registrar(s.url);
+    const email = emailUnico("desativado");
+    await dono.api.org.createMember.mutate({ nome: "Desativado", email, senha: "senha-membro", role: "AGRONOMO" });
+    const c = await entrar(s.url, email, "senha-membro");
     const id = (await c.me()).id;
     await admin.api.platform.setDisabled.mutate({ userId: id, disabled: true });
     expect((await consultaCrua(s.url, "auth.me", undefined, c.tokens.accessToken)).status).toBe(401);
     expect((await alteracaoCrua(s.url, "auth.refresh", { refreshToken: c.tokens.refreshToken })).status).toBe(401);
     const recusa = await falha(entrar(s.url, c.email, c.senha));
     expect(recusa.message).toMatch(/desativada/);
-    // A fresh sign-in: the administrator's short-lived token may have expired meanwhile.
-    const denovo = await entrar(s.url, admin.email, admin.senha);
-    await denovo.api.platform.setDisabled.mutate({ userId: id, disabled: false });
+    await admin.api.platform.setDisabled.mutate({ userId: id, disabled: false });
     await expect(entrar(s.url, c.email, c.senha)).resolves.toBeTruthy();
   });
 

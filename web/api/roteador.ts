@@ -120,17 +120,20 @@ const org = t.router({
   setTecnico: p.input(z.object({ userId: texto(), tecnicoUserId: texto().nullable() })).mutation(responde<unknown>()),
 });
 
+/** An optional text that an empty value or null clears (absent keeps the stored one). */
+const apagavel = (regra: z.ZodString) => z.union([z.null(), z.string().regex(/^\s*$/), regra]).optional();
+
 const producers = t.router({
   list: p.query(responde<Producer[]>()),
   create: p
-    .input(z.object({ nome: texto("Informe o nome"), documento: z.string().optional(), contato: z.string().optional() }))
+    .input(z.object({ nome: texto("Informe o nome"), documento: apagavel(z.string()), contato: apagavel(z.string()) }))
     .mutation(responde<unknown>()),
   update: p
     .input(
       identificador.extend({
         nome: texto("Informe o nome").optional(),
-        documento: z.string().optional(),
-        contato: z.string().optional(),
+        documento: apagavel(z.string()),
+        contato: apagavel(z.string()),
       }),
     )
     .mutation(responde<unknown>()),
@@ -146,8 +149,8 @@ const farms = t.router({
       z.object({
         producerId: texto("Selecione o produtor"),
         nome: texto("Informe o nome"),
-        municipio: z.string().optional(),
-        uf: uf.optional(),
+        municipio: apagavel(z.string()),
+        uf: apagavel(uf),
       }),
     )
     .mutation(responde<unknown>()),
@@ -156,8 +159,8 @@ const farms = t.router({
       identificador.extend({
         producerId: texto().optional(),
         nome: texto("Informe o nome").optional(),
-        municipio: z.string().optional(),
-        uf: uf.optional(),
+        municipio: apagavel(z.string()),
+        uf: apagavel(uf),
       }),
     )
     .mutation(responde<unknown>()),

@@ -102,7 +102,8 @@ void revogarSessoesNaOrg(Banco &b, const std::string &usuarioId, const std::stri
 void liberarEntrada(Servico &s, const std::string &usuarioId) {
   Consulta q(s.banco, "SELECT email FROM usuarios WHERE id = ?");
   q->bind(1, usuarioId);
-  if (q->executeStep()) s.tentativas.sucesso(q->getColumn(0).getString());
+  if (q->executeStep()) s.tentativas.liberar(q->getColumn(0).getString());
+  s.trocasDeSenha.liberar(usuarioId);
 }
 
 std::optional<std::string> orgInicial(Banco &b, const std::string &usuarioId) {

@@ -1,5 +1,6 @@
 #include "auth/tokens.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -95,21 +96,41 @@ std::string novoId() {
   return hex(bytes, sizeof bytes);
 }
 
+namespace {
+
+void criarSegredo(const std::string &caminho, int flags) {
+  int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | flags, 0600);
+  if (fd < 0) throw std::runtime_error("não foi possível criar o segredo em " + caminho);
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  std::string texto = hex(bytes, sizeof bytes) + "\n";
+  bool ok = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
+  ok = ::fsync(fd) == 0 && ok;
+  ::close(fd);
+  if (!ok) throw std::runtime_error("não foi possível gravar o segredo em " + caminho);
+}
+
+} // namespace
+
 std::string lerOuCriarSegredo(const std::string &caminho) {
-  int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd >= 0) {
-    unsigned char bytes[32];
-    randombytes_buf(bytes, sizeof bytes);
-    std::string texto = hex(bytes, sizeof bytes) + "\n";
-    bool ok = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ::close(fd);
-    if (!ok) throw std::runtime_error("não foi possível gravar o segredo em " + caminho);
+  struct stat info {};
+  if (::stat(caminho.c_str(), &info) != 0) {
+    criarSegredo(caminho, O_EXCL);
+  } else if (info.st_size == 0) {
+    // Left empty by an interrupted first start: no token was ever signed with it.
+    std::fprintf(stderr, "o segredo em %s estava vazio; um novo foi gerado\n", caminho.c_str());
+    criarSegredo(caminho, O_TRUNC);
+  } else if ((info.st_mode & 077) != 0) {
+    ::chmod(caminho.c_str(), 0600);
+    std::fprintf(stderr, "o segredo em %s podia ser lido por outros usuários; agora só pelo dono\n", caminho.c_str());
   }
   std::ifstream arquivo(caminho);
   std::string segredo;
   std::getline(arquivo, segredo);
-  if (segredo.size() < 16) throw std::runtime_error("segredo ausente ou curto demais em " + caminho);
+  if (segredo.size() < 16)
+    throw std::runtime_error("o segredo em " + caminho +
+                             " tem menos de 16 caracteres: grave um segredo mais longo ou apague o arquivo para "
+                             "gerar um novo (as sessões abertas terminam)");
   return segredo;
 }
 

@@ -1,6 +1,9 @@
 #include "db/banco.hpp"
 
 #include "db/migracoes.hpp"
+#include "regras/entrada.hpp"
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <unordered_map>
@@ -17,6 +20,15 @@ struct ConexaoLocal {
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA busy_timeout = 10000");
+    // dobrar(text): lower case without accents, for searches.
+    sqlite3_create_function_v2(db.getHandle(), "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               [](sqlite3_context *ctx, int, sqlite3_value **args) {
+                                 const unsigned char *t = sqlite3_value_text(args[0]);
+                                 if (!t) return sqlite3_result_null(ctx);
+                                 std::string s = dobrar(reinterpret_cast<const char *>(t));
+                                 sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                               },
+                               nullptr, nullptr, nullptr);
   }
   SQLite::Database db;
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> cache;

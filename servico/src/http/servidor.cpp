@@ -1,237 +1,314 @@
 #include "http/servidor.hpp"
 
-#include "auth/sessoes.hpp"
-#include "relogio.hpp"
+#include "http/atendimento.hpp"
+#include "wire/envelope.hpp"
 
+#include <array>
+#include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <chrono>
+#include <limits>
 #include <cstdio>
-#include <httplib.h>
 #include <mutex>
-#include <sys/socket.h>
-#include <unordered_map>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace lavrinox {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
 namespace {
 
-const char *kTipoJson = "application/json";
+// A header section must arrive within this time, counted from the start of
+// waiting for it (so it is also the idle time of a kept-alive connection).
+constexpr auto kPrazoCabecalho = 20s;
+constexpr auto kPrazoCorpo = 60s;
+constexpr auto kPrazoEscrita = 60s;
+constexpr const char *kManterAberta = "timeout=15";
+constexpr size_t kLimiteCabecalho = 16 * 1024;
+// Bodies over the limit but under this are read and dropped before the refusal.
+constexpr uint64_t kMaiorDescartado = 64 * 1024 * 1024;
+constexpr int kFiosRede = 2;
+constexpr int kFiosSenha = 4;
 
-void registrar(const Servico &s, const std::string &metodo, const std::string &caminho, int status,
+void registrar(const Servico &s, const std::string &metodo, const std::string &alvo, int status,
                std::chrono::steady_clock::time_point inicio) {
   if (!s.config.registrarPedidos) return;
   static std::mutex trava;
+  // Only the path: the query holds the input.
+  std::string caminho = alvo.substr(0, alvo.find('?'));
+  if (caminho.rfind("/trpc/", 0) == 0) caminho = caminho.substr(6);
   auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
   std::lock_guard<std::mutex> g(trava);
   std::fprintf(stderr, "%s %s %d %.1fms\n", metodo.c_str(), caminho.c_str(), status, ms);
 }
 
-RespostaHttp erro(CodigoErro codigo, const std::string &mensagem, const std::string &caminho) {
-  return {statusHttp(codigo), envelopeErro(codigo, mensagem, caminho)};
-}
-
-void cabecalhosCors(const Servico &s, const httplib::Request &req, httplib::Response &res) {
-  auto origem = req.get_header_value("Origin");
-  if (origem.empty() || !origemPermitida(s.config.origens, origem)) return;
-  res.set_header("Access-Control-Allow-Origin", origem);
-  res.set_header("Vary", "Origin");
-}
-
-// Answers of queries, per thread, kept while the data version is unchanged.
-class Reaproveitadas {
-public:
-  const std::string *achar(const std::string &chave, const Banco::Versao &v) const {
-    auto it = itens_.find(chave);
-    return it != itens_.end() && it->second.versao == v ? &it->second.corpo : nullptr;
-  }
-  void guardar(std::string chave, const Banco::Versao &v, const std::string &corpo) {
-    if (corpo.size() > kMaiorCorpo) return;
-    if (itens_.size() >= kItens || bytes_ + corpo.size() > kBytes) {
-      itens_.clear();
-      bytes_ = 0;
-    }
-    auto &item = itens_[std::move(chave)];
-    bytes_ = bytes_ - item.corpo.size() + corpo.size();
-    item = {v, corpo};
-  }
-
-private:
-  static constexpr size_t kItens = 64;
-  static constexpr size_t kMaiorCorpo = 512 * 1024;
-  static constexpr size_t kBytes = 2 * 1024 * 1024; // per thread
-  struct Item {
-    Banco::Versao versao;
-    std::string corpo;
-  };
-  std::unordered_map<std::string, Item> itens_;
-  size_t bytes_ = 0;
-};
-
-thread_local Reaproveitadas reaproveitadas;
-
-// The check of an access token, kept per thread while the data version is
-// unchanged (revocation, disabling and removal are writes); expiry is
-// checked on every call.
-std::optional<Chamador> autenticarReaproveitando(Servico &s, const std::string &authorization,
-                                                 const Banco::Versao &versao) {
-  struct Item {
-    Banco::Versao versao;
-    Chamador chamador;
-  };
-  thread_local std::unordered_map<std::string, Item> itens;
-  auto it = itens.find(authorization);
-  if (it != itens.end() && it->second.versao == versao) {
-    if (agoraSegundos() < it->second.chamador.expiraEm) return it->second.chamador;
-    itens.erase(it);
-    return std::nullopt;
-  }
-  auto chamador = autenticar(s, authorization);
-  if (chamador) {
-    if (itens.size() >= 256) itens.clear();
-    itens[authorization] = {versao, *chamador};
-  }
-  return chamador;
+RespostaHttp recusa(CodigoErro codigo, const std::string &mensagem) {
+  return {statusHttp(codigo), envelopeErro(codigo, mensagem, ""), {{"Content-Type", "application/json"}}, {}};
 }
 
 } // namespace
 
-RespostaHttp atenderChamada(Servico &s, const TabelaProcedimentos &tabela, const std::string &metodo,
-                            const std::string &caminho, const std::string *entradaTexto,
-                            const std::string &authorization) {
-  auto it = tabela.find(caminho);
-  if (it == tabela.end())
-    return erro(CodigoErro::NOT_FOUND, "Procedimento não encontrado: " + caminho + ".", caminho);
-  const Procedimento &p = it->second;
-  bool query = p.tipo == TipoProcedimento::CONSULTA;
-  if ((query && metodo != "GET") || (!query && metodo != "POST"))
-    return erro(CodigoErro::METHOD_NOT_SUPPORTED,
-                query ? "Este procedimento é uma consulta: use GET."
-                      : "Este procedimento é uma alteração: use POST.",
-                caminho);
-  try {
-    nlohmann::json valor = nlohmann::json::value_t::discarded;
-    std::string bruto;
-    if (entradaTexto && !entradaTexto->empty()) {
-      valor = nlohmann::json::parse(*entradaTexto, nullptr, false);
-      if (valor.is_discarded())
-        return erro(CodigoErro::PARSE_ERROR, "A entrada não é um JSON válido.", caminho);
-      bruto = *entradaTexto;
+struct Servidor::Impl {
+  Servico &servico;
+  asio::io_context rede{kFiosRede};
+  asio::thread_pool trabalho;
+  asio::thread_pool senhas{kFiosSenha};
+  tcp::acceptor aceitador{rede};
+  std::optional<asio::ssl::context> ssl;
+  std::atomic<int> abertas{0};
+
+  explicit Impl(Servico &s) : servico(s), trabalho(static_cast<size_t>(s.config.fios)) {
+    if (!s.config.certificado.empty() || !s.config.chave.empty()) {
+      ssl.emplace(asio::ssl::context::tls_server);
+      ssl->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                       asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                       asio::ssl::context::no_tlsv1_1);
+      ssl->use_certificate_chain_file(s.config.certificado);
+      ssl->use_private_key_file(s.config.chave, asio::ssl::context::pem);
     }
-    Banco::Versao versao = s.banco.versao();
-    std::optional<Chamador> chamador;
-    if (!authorization.empty()) chamador = autenticarReaproveitando(s, authorization, versao);
-    exigirAcesso(p, chamador);
-    std::string chave;
-    if (query && p.reaproveitar == Reaproveitar::SIM && chamador) {
-      chave = caminho + '\n' + chamador->usuarioId + '\n' + chamador->orgId.value_or("") + '\n' + bruto;
-      if (const std::string *corpo = reaproveitadas.achar(chave, versao)) return {200, *corpo};
-    }
-    Entrada entrada(std::move(valor), std::move(bruto));
-    Chamada chamada{s, entrada, std::move(chamador)};
-    std::string corpo = p.executar(chamada).envelope();
-    if (!chave.empty()) reaproveitadas.guardar(std::move(chave), versao, corpo);
-    return {200, std::move(corpo)};
-  } catch (const ErroRpc &e) {
-    return erro(e.codigo(), e.what(), caminho);
-  } catch (const std::exception &e) {
-    std::fprintf(stderr, "falha interna em %s\n", caminho.c_str());
-    return erro(CodigoErro::INTERNAL_SERVER_ERROR, "Erro interno do serviço. Tente novamente.", caminho);
   }
-}
 
-void ampliarFila(httplib::Server &svr) {
-  struct Acesso : httplib::Server {
-    static auto membro() { return &Acesso::svr_sock_; }
-  };
-  ::listen((svr.*Acesso::membro()).load(), SOMAXCONN);
-}
+  void aceitar();
+};
 
-std::unique_ptr<httplib::Server> criarServidor(Servico &s) {
-  std::unique_ptr<httplib::Server> svr;
-  if (!s.config.certificado.empty() || !s.config.chave.empty())
-    svr = std::make_unique<httplib::SSLServer>(s.config.certificado.c_str(), s.config.chave.c_str());
-  else
-    svr = std::make_unique<httplib::Server>();
-  if (!svr->is_valid()) return nullptr;
+namespace {
 
-  tabelaProcedimentos(); // a malformed table stops the start
-  int fios = s.config.fios;
-  svr->new_task_queue = [fios] { return new httplib::ThreadPool(static_cast<size_t>(fios)); };
-  svr->set_payload_max_length(s.config.limiteCorpo);
-  svr->set_keep_alive_max_count(100000);
-  svr->set_tcp_nodelay(true);
+// One connection: reads a request, answers it, then reads the next one.
+template <class Fluxo> class Sessao : public std::enable_shared_from_this<Sessao<Fluxo>> {
+public:
+  template <class... Args>
+  Sessao(Servidor::Impl &srv, std::string cliente, Args &&...args)
+      : srv_(srv), fluxo_(std::forward<Args>(args)...), espera_(fluxo_.get_executor()), cliente_(std::move(cliente)) {
+    ++srv_.abertas;
+  }
+  ~Sessao() { --srv_.abertas; }
 
-  auto trpc = [&s](const httplib::Request &req, httplib::Response &res) {
-    auto inicio = std::chrono::steady_clock::now();
-    std::string caminho = req.matches[1];
-    const std::string *entrada = nullptr;
-    std::string textoQuery;
-    if (req.method == "GET") {
-      if (req.has_param("input")) {
-        textoQuery = req.get_param_value("input");
-        entrada = &textoQuery;
-      }
+  void iniciar() {
+    if constexpr (std::is_same_v<Fluxo, beast::tcp_stream>) {
+      ler();
     } else {
-      entrada = &req.body;
+      beast::get_lowest_layer(fluxo_).expires_after(kPrazoCabecalho);
+      fluxo_.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+        if (!ec) self->ler();
+      });
     }
-    auto r = atenderChamada(s, tabelaProcedimentos(), req.method, caminho, entrada,
-                            req.get_header_value("Authorization"));
-    cabecalhosCors(s, req, res);
-    res.status = r.status;
-    res.set_content(r.corpo, kTipoJson);
-    registrar(s, req.method, caminho, r.status, inicio);
-  };
-  svr->Get(R"(/trpc/([^/?]+))", trpc);
-  svr->Post(R"(/trpc/([^/?]+))", trpc);
+  }
 
-  svr->Options(R"(/.*)", [&s](const httplib::Request &req, httplib::Response &res) {
-    auto origem = req.get_header_value("Origin");
-    if (origem.empty() || !origemPermitida(s.config.origens, origem)) {
-      res.status = 403;
+private:
+  Servidor::Impl &srv_;
+  Fluxo fluxo_;
+  asio::steady_timer espera_;
+  std::string cliente_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> resposta_;
+  std::chrono::steady_clock::time_point inicio_;
+  std::string metodo_, alvo_;
+  std::array<char, 16 * 1024> descarte_;
+
+  void ler() {
+    parser_.emplace();
+    parser_->header_limit(kLimiteCabecalho);
+    // The declared length is judged once the header is read (below).
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    beast::get_lowest_layer(fluxo_).expires_after(kPrazoCabecalho);
+    http::async_read_header(fluxo_, buffer_, *parser_,
+                            [self = this->shared_from_this()](beast::error_code ec, size_t) { self->aoLerCabecalho(ec); });
+  }
+
+  void aoLerCabecalho(beast::error_code ec) {
+    if (ec == http::error::header_limit) return responder(recusa(CodigoErro::BAD_REQUEST, "Cabeçalhos grandes demais."), false);
+    if (ec) return fechar();
+    inicio_ = std::chrono::steady_clock::now();
+    const auto &req = parser_->get();
+    auto tamanho = parser_->content_length();
+    if (tamanho && *tamanho > srv_.servico.config.limiteCorpo) {
+      // A body of sane size is read and dropped first, so the client gets the answer.
+      if (*tamanho > kMaiorDescartado) return demasiado();
+      size_t recebido = std::min<size_t>(buffer_.size(), *tamanho);
+      buffer_.consume(buffer_.size());
+      beast::get_lowest_layer(fluxo_).expires_after(kPrazoCorpo);
+      return descartar(*tamanho - recebido);
+    }
+    if (req.count(http::field::content_encoding) &&
+        !beast::iequals(req[http::field::content_encoding], "identity")) {
+      // Answered from the headers alone: the body is never read.
+      Pedido p = pedido(req);
+      return responder(atender(srv_.servico, p), false);
+    }
+    parser_->body_limit(srv_.servico.config.limiteCorpo);
+    beast::get_lowest_layer(fluxo_).expires_after(kPrazoCorpo);
+    http::async_read(fluxo_, buffer_, *parser_,
+                     [self = this->shared_from_this()](beast::error_code ec, size_t) { self->aoLerCorpo(ec); });
+  }
+
+  void descartar(uint64_t faltam) {
+    if (faltam == 0) return demasiado();
+    fluxo_.async_read_some(
+        asio::buffer(descarte_.data(), std::min<uint64_t>(faltam, descarte_.size())),
+        [self = this->shared_from_this(), faltam](beast::error_code ec, size_t n) {
+          if (ec) return self->fechar();
+          self->descartar(faltam - n);
+        });
+  }
+
+  void demasiado() {
+    auto mb = srv_.servico.config.limiteCorpo / (1024 * 1024);
+    responder(recusa(CodigoErro::PAYLOAD_TOO_LARGE,
+                     "A requisição é grande demais (limite de " + std::to_string(mb) + " MB)."),
+              false);
+  }
+
+  Pedido pedido(const http::request<http::string_body> &req) {
+    Pedido p;
+    p.metodo = std::string(req.method_string());
+    p.alvo = std::string(req.target());
+    p.authorization = std::string(req[http::field::authorization]);
+    p.origem = std::string(req[http::field::origin]);
+    p.host = std::string(req[http::field::host]);
+    p.codificacao = std::string(req[http::field::content_encoding]);
+    p.cliente = cliente_;
+    metodo_ = p.metodo;
+    alvo_ = p.alvo;
+    return p;
+  }
+
+  void aoLerCorpo(beast::error_code ec) {
+    if (ec == http::error::body_limit) return demasiado();
+    if (ec) return fechar();
+    auto &req = parser_->get();
+    Pedido p = pedido(req);
+    p.corpo = std::move(req.body());
+    bool manter = req.keep_alive();
+    if (auto r = respostaImediata(srv_.servico, p)) return responder(std::move(*r), manter);
+    // Procedures run on a worker pool; the answer comes back to this connection.
+    auto &pool = chamadaLenta(p) ? srv_.senhas : srv_.trabalho;
+    asio::post(pool, [self = this->shared_from_this(), p = std::move(p), manter]() mutable {
+      auto r = atenderProcedimento(self->srv_.servico, p);
+      asio::post(self->fluxo_.get_executor(),
+                 [self, r = std::move(r), manter]() mutable { self->responder(std::move(r), manter); });
+    });
+  }
+
+  void responder(RespostaHttp r, bool manter) {
+    if (r.atraso.count() > 0) {
+      espera_.expires_after(r.atraso);
+      r.atraso = {};
+      espera_.async_wait([self = this->shared_from_this(), r = std::move(r), manter](beast::error_code) mutable {
+        self->responder(std::move(r), manter);
+      });
       return;
     }
-    cabecalhosCors(s, req, res);
-    res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-    res.set_header("Access-Control-Allow-Headers", "authorization, content-type");
-    res.set_header("Access-Control-Max-Age", "600");
-    res.status = 204;
-  });
+    registrar(srv_.servico, metodo_, alvo_, r.status, inicio_);
+    resposta_ = {};
+    resposta_.version(11);
+    resposta_.result(static_cast<unsigned>(r.status));
+    for (auto &[nome, valor] : r.cabecalhos) resposta_.set(nome, valor);
+    resposta_.body() = std::move(r.corpo);
+    resposta_.keep_alive(manter);
+    if (manter) resposta_.set(http::field::keep_alive, kManterAberta);
+    resposta_.prepare_payload();
+    beast::get_lowest_layer(fluxo_).expires_after(kPrazoEscrita);
+    http::async_write(fluxo_, resposta_, [self = this->shared_from_this(), manter](beast::error_code ec, size_t) {
+      if (ec) return self->fechar();
+      if (manter) self->ler();
+      else self->encerrar();
+    });
+  }
 
-  // The HTTP floor for benchmarks: no database, no token.
-  svr->Get("/saude", [](const httplib::Request &, httplib::Response &res) {
-    res.set_content(R"({"ok":true})", kTipoJson);
-  });
+  // After a closing answer: stops sending and reads what the client still
+  // sends for a moment, so closing does not reset the answer away.
+  void encerrar() {
+    if constexpr (!std::is_same_v<Fluxo, beast::tcp_stream>) return fechar();
+    beast::error_code ec;
+    beast::get_lowest_layer(fluxo_).socket().shutdown(tcp::socket::shutdown_send, ec);
+    beast::get_lowest_layer(fluxo_).expires_after(2s);
+    drenar(0);
+  }
 
-  // Failures the library answers itself (unknown path, body too large, ...).
-  svr->set_error_handler(httplib::Server::HandlerWithResponse([&s](const httplib::Request &req,
-                                                                   httplib::Response &res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    CodigoErro codigo = CodigoErro::INTERNAL_SERVER_ERROR;
-    std::string mensagem = "Erro interno do serviço. Tente novamente.";
-    if (res.status == 413) {
-      codigo = CodigoErro::PAYLOAD_TOO_LARGE;
-      mensagem = "A requisição é grande demais (limite de " +
-                 std::to_string(s.config.limiteCorpo / (1024 * 1024)) + " MB).";
-    } else if (res.status == 404) {
-      codigo = CodigoErro::NOT_FOUND;
-      mensagem = "Endereço não encontrado.";
-    } else if (res.status == 403) {
-      return httplib::Server::HandlerResponse::Unhandled;
-    } else if (res.status >= 400 && res.status < 500) {
-      codigo = CodigoErro::BAD_REQUEST;
-      mensagem = "Requisição inválida.";
+  void drenar(size_t lidos) {
+    if (lidos > kMaiorDescartado) return;
+    fluxo_.async_read_some(
+        asio::buffer(descarte_), [self = this->shared_from_this(), lidos](beast::error_code ec, size_t n) {
+          if (!ec) self->drenar(lidos + n);
+        });
+  }
+
+  void fechar() {
+    beast::error_code ec;
+    if constexpr (std::is_same_v<Fluxo, beast::tcp_stream>) {
+      fluxo_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    } else {
+      beast::get_lowest_layer(fluxo_).expires_after(2s);
+      fluxo_.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
     }
-    cabecalhosCors(s, req, res);
-    res.status = statusHttp(codigo);
-    res.set_content(envelopeErro(codigo, mensagem, ""), kTipoJson);
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  svr->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
-    res.status = 500;
-    res.set_content(envelopeErro(CodigoErro::INTERNAL_SERVER_ERROR,
-                                 "Erro interno do serviço. Tente novamente.", ""),
-                    kTipoJson);
+  }
+};
+
+} // namespace
+
+void Servidor::Impl::aceitar() {
+  aceitador.async_accept(asio::make_strand(rede), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted) return;
+    if (!ec) {
+      if (abertas.load() >= servico.config.conexoes) {
+        // Over the bound: closed at once, so the open ones keep being served.
+        socket.close(ec);
+      } else {
+        socket.set_option(tcp::no_delay(true), ec);
+        std::string cliente = socket.remote_endpoint(ec).address().to_string();
+        if (ssl)
+          std::make_shared<Sessao<beast::ssl_stream<beast::tcp_stream>>>(*this, cliente, std::move(socket), *ssl)
+              ->iniciar();
+        else
+          std::make_shared<Sessao<beast::tcp_stream>>(*this, cliente, std::move(socket))->iniciar();
+      }
+    }
+    aceitar();
   });
-  return svr;
+}
+
+Servidor::Servidor(Servico &s) : impl_(std::make_unique<Impl>(s)) {}
+
+Servidor::~Servidor() = default;
+
+bool Servidor::tls() const { return impl_->ssl.has_value(); }
+
+int Servidor::escutar(const std::string &endereco, int porta) {
+  tcp::endpoint ponto(asio::ip::make_address(endereco), static_cast<unsigned short>(porta));
+  auto &a = impl_->aceitador;
+  a.open(ponto.protocol());
+  a.set_option(asio::socket_base::reuse_address(true));
+  a.bind(ponto);
+  a.listen(asio::socket_base::max_listen_connections);
+  return a.local_endpoint().port();
+}
+
+void Servidor::executar() {
+  impl_->aceitar();
+  std::vector<std::thread> fios;
+  for (int i = 1; i < kFiosRede; ++i) fios.emplace_back([this] { impl_->rede.run(); });
+  impl_->rede.run();
+  for (auto &f : fios) f.join();
+}
+
+void Servidor::parar() {
+  asio::post(impl_->rede, [this] {
+    beast::error_code ec;
+    impl_->aceitador.close(ec);
+  });
 }
 
 } // namespace lavrinox

@@ -1,29 +1,31 @@
 #pragma once
-// HTTP side of the service: the tRPC routes, CORS, body limit, logging.
-#include "rotas/contexto.hpp"
+// The HTTP transport (Boost.Beast on Asio): event-driven connections with
+// deadlines for headers, body and answer, a bound on open connections,
+// pipelined requests answered in order, procedures run on worker pools.
+#include "servico.hpp"
 
-#include <functional>
 #include <memory>
-
-namespace httplib {
-class Server;
-}
+#include <string>
 
 namespace lavrinox {
 
-// One tRPC call, independent of the HTTP library: answers the status and body.
-struct RespostaHttp {
-  int status;
-  std::string corpo;
-};
-RespostaHttp atenderChamada(Servico &s, const TabelaProcedimentos &tabela, const std::string &metodo,
-                            const std::string &caminho, const std::string *entradaTexto,
-                            const std::string &authorization);
+class Servidor {
+public:
+  // TLS when the configuration names a certificate and a key; throws when
+  // they cannot be loaded.
+  explicit Servidor(Servico &s);
+  ~Servidor();
+  // Binds and listens; answers the port (a free one for 0).
+  int escutar(const std::string &endereco, int porta);
+  // Serves until `parar`.
+  void executar();
+  void parar();
+  bool tls() const;
 
-// Builds the server (TLS when certificate and key are set) with every route.
-std::unique_ptr<httplib::Server> criarServidor(Servico &s);
-// After binding: a backlog that takes a burst of simultaneous connections
-// (the library listens with a backlog of 5).
-void ampliarFila(httplib::Server &svr);
+  struct Impl; // shared with the connections
+
+private:
+  std::unique_ptr<Impl> impl_;
+};
 
 } // namespace lavrinox

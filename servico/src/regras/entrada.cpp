@@ -3,7 +3,9 @@
 #include "wire/envelope.hpp"
 #include "wire/json_bruto.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <sodium.h>
 #include <regex>
 
 namespace lavrinox {
@@ -66,6 +68,31 @@ std::string minusculas(std::string_view t) {
   return s;
 }
 
+std::string dobrar(std::string_view t) {
+  // U+00C0 to U+00FF, folded; '\0' keeps the character as it is.
+  static const char base[] = "aaaaaaaceeeeiiii\0nooooo\0ouuuuy\0\0aaaaaaaceeeeiiii\0nooooo\0ouuuuy\0y";
+  std::string s;
+  s.reserve(t.size());
+  for (size_t i = 0; i < t.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c >= 'A' && c <= 'Z') {
+      s += static_cast<char>(c - 'A' + 'a');
+    } else if ((c == 0xC3) && i + 1 < t.size()) {
+      unsigned char d = static_cast<unsigned char>(t[i + 1]);
+      int indice = d >= 0x80 && d <= 0xBF ? d - 0x80 : -1; // U+00C0 + indice
+      if (indice >= 0 && base[indice] != '\0') {
+        s += base[indice];
+        ++i;
+      } else {
+        s += static_cast<char>(c);
+      }
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s;
+}
+
 bool emailValido(std::string_view e) {
   static const std::regex forma(
       R"(^(?!\.)(?!.*\.\.)[A-Za-z0-9_'+\-.]*[A-Za-z0-9_+\-]@([A-Za-z0-9][A-Za-z0-9\-]*\.)+[A-Za-z]{2,}$)");
@@ -87,21 +114,38 @@ bool dataValida(std::string_view d) {
 }
 
 bool logoValido(std::string_view u) {
-  size_t inicio = 0;
-  for (std::string_view prefixo : {"data:image/png;base64,", "data:image/jpeg;base64,",
-                                   "data:image/jpg;base64,"}) {
-    if (u.substr(0, prefixo.size()) == prefixo) inicio = prefixo.size();
-  }
-  if (inicio == 0 || u.size() == inicio) return false;
+  constexpr std::string_view inicio = "data:image/";
+  size_t virgula = u.find(',');
+  if (u.substr(0, inicio.size()) != inicio || virgula == std::string_view::npos) return false;
+  std::string_view tipo = u.substr(inicio.size(), virgula - inicio.size());
+  constexpr std::string_view base64 = ";base64";
+  if (tipo.size() <= base64.size() || tipo.substr(tipo.size() - base64.size()) != base64) return false;
+  tipo.remove_suffix(base64.size());
+  std::string_view dados = u.substr(virgula + 1);
+  if (dados.empty()) return false;
+  // The first bytes decide, whatever the declared type says.
+  std::string bytes(18, '\0');
+  size_t n = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char *>(bytes.data()), bytes.size(), dados.data(),
+                        std::min<size_t>(dados.size(), 24), nullptr, &n, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    return false;
+  bytes.resize(n);
+  // The whole text must be Base64, padding only at the end.
   size_t preenchimento = 0;
-  for (size_t i = inicio; i < u.size(); ++i) {
-    char c = u[i];
-    bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '+' || c == '/';
+  for (char c : dados) {
+    bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
     if (c == '=') ++preenchimento;
     else if (!base64 || preenchimento > 0) return false;
   }
-  return preenchimento <= 2;
+  if (preenchimento > 2) return false;
+  auto comeca = [&](std::string_view m) { return bytes.size() >= m.size() && std::string_view(bytes).substr(0, m.size()) == m; };
+  bool png = comeca("\x89PNG\r\n\x1a\n"), jpeg = comeca("\xFF\xD8\xFF"), gif = comeca("GIF87a") || comeca("GIF89a");
+  bool webp = comeca("RIFF") && bytes.size() >= 12 && std::string_view(bytes).substr(8, 4) == "WEBP";
+  if (tipo == "png") return png;
+  if (tipo == "jpeg" || tipo == "jpg") return jpeg;
+  if (tipo == "gif") return gif;
+  if (tipo == "webp") return webp;
+  return false;
 }
 
 Entrada::Entrada(nlohmann::json valor, std::string bruto)
@@ -139,6 +183,16 @@ std::string Entrada::texto(const char *chave, const char *mensagem, size_t minim
 std::optional<std::string> Entrada::textoOpcional(const char *chave, const char *mensagem,
                                                   size_t minimo, size_t maximo) const {
   if (!tem(chave)) return std::nullopt;
+  return texto(chave, mensagem, minimo, maximo);
+}
+
+std::optional<std::optional<std::string>> Entrada::textoApagavel(const char *chave,
+                                                                 const char *mensagem,
+                                                                 size_t minimo, size_t maximo) const {
+  if (!tem(chave)) return std::nullopt;
+  const auto &v = valor(chave);
+  if (v.is_null() || (v.is_string() && aparar(v.get_ref<const std::string &>()).empty()))
+    return std::optional<std::string>{};
   return texto(chave, mensagem, minimo, maximo);
 }
 

@@ -15,10 +15,12 @@ size_t comprimentoTexto(std::string_view texto);
 // Blanks removed at both ends (ASCII and Unicode spaces).
 std::string aparar(std::string_view texto);
 std::string minusculas(std::string_view texto);
+// Lower-cased and without the accents of Latin letters ("JÚLIA" and "julia" fold alike).
+std::string dobrar(std::string_view texto);
 bool emailValido(std::string_view email);
 // YYYY-MM-DD and a real calendar day.
 bool dataValida(std::string_view data);
-// data:image/png or data:image/jpeg, base64.
+// A Base64 data URL of a PNG, JPEG, GIF or WebP image, told by its first bytes.
 bool logoValido(std::string_view dataUrl);
 
 class Entrada {
@@ -59,6 +61,11 @@ public:
   std::optional<std::string> enumeracaoOpcional(const char *chave,
                                                 std::initializer_list<const char *> valores,
                                                 const char *mensagem) const;
+  // An optional text that may be cleared: absent gives nothing, null or a
+  // blank text gives an empty value, anything else must pass the bounds.
+  std::optional<std::optional<std::string>> textoApagavel(const char *chave, const char *mensagem,
+                                                          size_t minimo = 0,
+                                                          size_t maximo = SIZE_MAX) const;
   // Any JSON value, as its raw text; absent gives nothing.
   std::optional<std::string> documento(const char *chave) const;
   std::string documentoObrigatorio(const char *chave, const char *mensagem) const;

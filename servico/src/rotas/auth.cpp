@@ -5,7 +5,7 @@
 #include "auth/usuarios.hpp"
 #include "rotas/procedimentos.hpp"
 
-#include <thread>
+#include <cstdio>
 
 namespace lavrinox {
 
@@ -20,6 +20,38 @@ void definirSenha(Banco &b, const std::string &usuarioId, const std::string &has
   q->bind(1, hash);
   q->bind(2, usuarioId);
   q->exec();
+}
+
+// Writes the reset message when the address belongs to an active user.
+void enviarRedefinicao(Servico &s, const std::string &email) {
+  std::string id, nome;
+  {
+    Consulta q(s.banco, "SELECT id, nome FROM usuarios WHERE email = ? AND ativo = 1");
+    q->bind(1, email);
+    if (!q->executeStep()) return;
+    id = q->getColumn(0).getString();
+    nome = q->getColumn(1).getString();
+  }
+  std::string token = tokenAleatorio();
+  const std::string &base = s.config.linkRedefinicao;
+  std::string link = base + (base.find('?') == std::string::npos ? "?" : "&") + "token=" + token;
+  {
+    // Stored before the message exists, so its link works as soon as it can be read.
+    Transacao t(s.banco);
+    Consulta q(s.banco, "INSERT INTO redefinicoes_senha (hash, usuario_id, expira_em) VALUES (?, ?, ?)");
+    q->bind(1, hashToken(token));
+    q->bind(2, id);
+    q->bind(3, static_cast<int64_t>(agoraSegundos() + s.config.validadeRedefinicao));
+    q->exec();
+    t.confirmar();
+  }
+  s.caixa.enviar(email, "Lavrinox - redefinir senha",
+                 "Olá, " + nome + ".\r\n\r\n"
+                 "Recebemos um pedido para redefinir a sua senha no Lavrinox.\r\n"
+                 "Abra o link abaixo para escolher uma nova senha (válido por 1 hora, uma única vez):\r\n\r\n" +
+                     link +
+                     "\r\n\r\n"
+                     "Se você não pediu, ignore esta mensagem: a sua senha continua a mesma.\r\n");
 }
 
 } // namespace
@@ -54,7 +86,8 @@ Resultado login(Chamada &c) {
   std::string email = c.entrada.email("email", kMsgEmail);
   std::string senha = c.entrada.texto("senha", "Informe a senha", 1);
   int64_t agora = agoraSegundos();
-  s.tentativas.verificar(email, agora);
+  auto vez = s.tentativas.reservar(
+      email, agora, "Muitas tentativas de login sem sucesso. Aguarde alguns minutos e tente novamente.");
 
   std::string id, hash;
   bool ativo = false;
@@ -71,13 +104,13 @@ Resultado login(Chamada &c) {
   if (id.empty()) conferirSenhaFicticia(senha, s.config.custoSenha);
   else confere = conferirSenha(hash, senha);
   if (!confere) {
-    int atraso = s.tentativas.falhou(email, agora);
-    if (atraso > 0) std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
-    throw ErroRpc(CodigoErro::BAD_REQUEST, "E-mail ou senha incorretos.");
+    // The answer is held back by the transport, not by this worker.
+    std::chrono::milliseconds atraso(vez.falhou(agora));
+    throw ErroRpc(CodigoErro::BAD_REQUEST, "E-mail ou senha incorretos.", atraso);
   }
   if (!ativo)
     throw ErroRpc(CodigoErro::FORBIDDEN, "Sua conta está desativada. Fale com o administrador.");
-  s.tentativas.sucesso(email);
+  vez.acertou();
   Transacao t(s.banco);
   auto par = abrirSessao(s, id, orgInicial(s.banco, id));
   t.confirmar();
@@ -143,35 +176,13 @@ Resultado switchOrg(Chamada &c) {
 Resultado requestPasswordReset(Chamada &c) {
   auto &s = c.servico;
   std::string email = c.entrada.email("email", kMsgEmail);
-  std::string id, nome;
-  {
-    Consulta q(s.banco, "SELECT id, nome FROM usuarios WHERE email = ? AND ativo = 1");
-    q->bind(1, email);
-    if (q->executeStep()) {
-      id = q->getColumn(0).getString();
-      nome = q->getColumn(1).getString();
-    }
-  }
-  if (id.empty()) return semDados();
-  std::string token = tokenAleatorio();
-  {
-    Transacao t(s.banco);
-    Consulta q(s.banco, "INSERT INTO redefinicoes_senha (hash, usuario_id, expira_em) VALUES (?, ?, ?)");
-    q->bind(1, hashToken(token));
-    q->bind(2, id);
-    q->bind(3, static_cast<int64_t>(agoraSegundos() + s.config.validadeRedefinicao));
-    q->exec();
-    t.confirmar();
-  }
-  const std::string &base = s.config.linkRedefinicao;
-  std::string link = base + (base.find('?') == std::string::npos ? "?" : "&") + "token=" + token;
-  s.caixa.enviar(email, "Lavrinox - redefinir senha",
-                 "Olá, " + nome + ".\r\n\r\n"
-                 "Recebemos um pedido para redefinir a sua senha no Lavrinox.\r\n"
-                 "Abra o link abaixo para escolher uma nova senha (válido por 1 hora, uma única vez):\r\n\r\n" +
-                     link +
-                     "\r\n\r\n"
-                     "Se você não pediu, ignore esta mensagem: a sua senha continua a mesma.\r\n");
+  int64_t agora = agoraSegundos();
+  // Alike for known and unknown addresses, so the refusal tells nothing either.
+  if (!s.redefinicoesPorEmail.permitir(email, agora) || !s.redefinicoesPorCliente.permitir(c.cliente, agora))
+    throw ErroRpc(CodigoErro::TOO_MANY_REQUESTS,
+                  "Muitos pedidos de redefinição de senha. Aguarde alguns minutos e tente novamente.");
+  // Looked up and sent after the answer: known and unknown addresses answer in the same time.
+  s.fundo.enfileirar([&s, email] { enviarRedefinicao(s, email); });
   return semDados();
 }
 
@@ -234,8 +245,18 @@ Resultado changePassword(Chamada &c) {
     if (!q->executeStep()) throw ErroRpc(CodigoErro::UNAUTHORIZED, "Sessão expirada. Entre novamente.");
     hashAtual = q->getColumn(0).getString();
   }
-  if (!conferirSenha(hashAtual, atual))
+  auto vez = s.trocasDeSenha.reservar(u.usuarioId, agoraSegundos(),
+                                      "Muitas tentativas com a senha atual errada. Aguarde alguns minutos e "
+                                      "tente novamente.");
+  if (!conferirSenha(hashAtual, atual)) {
+    bool bloqueou = false;
+    vez.falhou(agoraSegundos(), &bloqueou);
+    if (bloqueou)
+      std::fprintf(stderr, "troca de senha bloqueada para o usuário %s: senha atual errada %d vezes\n",
+                   u.usuarioId.c_str(), s.config.tentativasLogin);
     throw ErroRpc(CodigoErro::BAD_REQUEST, "A senha atual está incorreta.");
+  }
+  vez.acertou();
   std::string hash = hashSenha(nova, s.config.custoSenha);
   Transacao t(s.banco);
   definirSenha(s.banco, u.usuarioId, hash);

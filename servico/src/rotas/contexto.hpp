@@ -41,6 +41,7 @@ struct Chamada {
   Servico &servico;
   const Entrada &entrada;
   std::optional<Chamador> chamador;
+  std::string cliente; // the peer's address
 
   Banco &banco() { return servico.banco; }
   const Chamador &usuario() const;
@@ -61,6 +62,9 @@ enum class Permissao {
 
 enum class Reaproveitar { NAO, SIM };
 
+// Where a call runs: password hashing apart, so it cannot hold the other calls up.
+enum class Fila { GERAL, SENHA };
+
 // One entry of the procedure table.
 struct Procedimento {
   const char *nome;
@@ -71,6 +75,7 @@ struct Procedimento {
   // may be answered again until the next write. Off unless the entry opts in.
   Reaproveitar reaproveitar;
   Resultado (*executar)(Chamada &);
+  Fila fila = Fila::GERAL;
 };
 
 using TabelaProcedimentos = std::unordered_map<std::string, Procedimento>;

@@ -35,8 +35,8 @@ Resultado create(Chamada &c) {
   const auto &e = c.entrada;
   std::string produtor = e.identificador("producerId", kMsgProdutor);
   std::string nome = e.nome("nome", kMsgNome);
-  auto municipio = e.textoOpcional("municipio", "Município inválido.", 0, 200);
-  auto uf = e.textoOpcional("uf", kMsgUf, 2, 2);
+  auto municipio = e.textoApagavel("municipio", "Município inválido.", 0, 200).value_or(std::nullopt);
+  auto uf = e.textoApagavel("uf", kMsgUf, 2, 2).value_or(std::nullopt);
   Transacao t(c.banco());
   exigirProdutor(c, produtor);
   Consulta q(c.banco(), "INSERT INTO fazendas (id, org_id, producer_id, nome, municipio, uf, criado_em) "
@@ -58,8 +58,8 @@ Resultado update(Chamada &c) {
   std::string id = e.identificador("id", "Informe a fazenda.");
   auto produtor = e.identificadorOpcional("producerId", kMsgProdutor);
   auto nome = e.nomeOpcional("nome", kMsgNome);
-  auto municipio = e.textoOpcional("municipio", "Município inválido.", 0, 200);
-  auto uf = e.textoOpcional("uf", kMsgUf, 2, 2);
+  auto municipio = e.textoApagavel("municipio", "Município inválido.", 0, 200);
+  auto uf = e.textoApagavel("uf", kMsgUf, 2, 2);
   Transacao t(c.banco());
   exigirFazenda(c, id);
   if (produtor) exigirProdutor(c, *produtor);

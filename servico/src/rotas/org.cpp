@@ -89,7 +89,7 @@ Resultado setBranding(Chamada &c) {
   if (!c.entrada.ehNulo("logoBase64")) {
     logo = c.entrada.texto("logoBase64", "O logo deve ter no máximo 700000 caracteres.", 0, 700000);
     if (!logoValido(*logo))
-      recusarEntrada("O logo deve ser uma imagem PNG ou JPEG em data URL (data:image/...;base64,...).");
+      recusarEntrada("O logo deve ser uma imagem PNG, JPEG, GIF ou WebP em data URL (data:image/...;base64,...).");
   }
   Transacao t(c.banco());
   Consulta q(c.banco(), "UPDATE organizacoes SET logo = ? WHERE id = ?");

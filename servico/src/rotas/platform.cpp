@@ -1,6 +1,7 @@
 // Router `platform`: the platform administrators' view of every user and organisation.
 #include "auth/senhas.hpp"
 #include "auth/sessoes.hpp"
+#include "auth/usuarios.hpp"
 #include "relogio.hpp"
 #include "rotas/linhas.hpp"
 #include "rotas/procedimentos.hpp"
@@ -16,15 +17,6 @@ int64_t contar(Banco &b, const std::string &sql, int64_t parametro = 0) {
   if (sql.find('?') != std::string::npos) q->bind(1, parametro);
   q->executeStep();
   return q->getColumn(0).getInt64();
-}
-
-std::string padraoLike(const std::string &texto) {
-  std::string s = "%";
-  for (char ch : texto) {
-    if (ch == '%' || ch == '_' || ch == '\\') s += '\\';
-    s += ch;
-  }
-  return s + "%";
 }
 
 void exigirUsuario(Chamada &c, const std::string &id) {
@@ -80,13 +72,13 @@ Resultado graficos(Chamada &c) {
 
 Resultado usuarios(Chamada &c) {
   auto busca = c.entrada.textoOpcional("busca", "Busca inválida.", 0, 200);
-  std::string padrao = padraoLike(busca ? minusculas(aparar(*busca)) : "");
+  std::string termo = dobrar(aparar(busca.value_or("")));
   nlohmann::json lista = nlohmann::json::array();
   {
     Consulta q(c.banco(), std::string("SELECT ") + kColunasUsuarioPlataforma +
-                              " FROM usuarios u WHERE lower(u.nome) LIKE ?1 ESCAPE '\\' OR u.email LIKE ?1 ESCAPE '\\' "
+                              " FROM usuarios u WHERE instr(dobrar(u.nome), ?1) > 0 OR instr(dobrar(u.email), ?1) > 0 "
                               "ORDER BY u.rowid");
-    q->bind(1, padrao);
+    q->bind(1, termo);
     while (q->executeStep()) lista.push_back(usuarioPlataformaJson(*q));
   }
   for (auto &u : lista) {
@@ -107,6 +99,12 @@ Resultado setDisabled(Chamada &c) {
   if (id == c.usuario().usuarioId) proibido("Você não pode desativar a sua própria conta.");
   Transacao t(c.banco());
   exigirUsuario(c, id);
+  if (desativado) {
+    auto orgs = orgsComUnicoAdministrador(c.banco(), id);
+    if (!orgs.empty())
+      proibido("Este usuário é o último administrador ativo da organização \"" + orgs.front() +
+               "\": promova outro membro a Administrador antes de desativá-lo.");
+  }
   Consulta q(c.banco(), "UPDATE usuarios SET ativo = ? WHERE id = ?");
   q->bind(1, desativado ? 0 : 1);
   q->bind(2, id);

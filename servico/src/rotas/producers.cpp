@@ -27,8 +27,8 @@ Resultado list(Chamada &c) {
 Resultado create(Chamada &c) {
   const auto &e = c.entrada;
   std::string nome = e.nome("nome", kMsgNome);
-  auto documento = e.textoOpcional("documento", "Documento inválido.", 0, 40);
-  auto contato = e.textoOpcional("contato", "Contato inválido.", 0, 200);
+  auto documento = e.textoApagavel("documento", "Documento inválido.", 0, 40).value_or(std::nullopt);
+  auto contato = e.textoApagavel("contato", "Contato inválido.", 0, 200).value_or(std::nullopt);
   Transacao t(c.banco());
   std::string id = novoId();
   {
@@ -59,8 +59,8 @@ Resultado update(Chamada &c) {
   const auto &e = c.entrada;
   std::string id = e.identificador("id", "Informe o produtor.");
   auto nome = e.nomeOpcional("nome", kMsgNome);
-  auto documento = e.textoOpcional("documento", "Documento inválido.", 0, 40);
-  auto contato = e.textoOpcional("contato", "Contato inválido.", 0, 200);
+  auto documento = e.textoApagavel("documento", "Documento inválido.", 0, 40);
+  auto contato = e.textoApagavel("contato", "Contato inválido.", 0, 200);
   Transacao t(c.banco());
   exigirProdutor(c, id);
   Atualizacao a("produtores", id);

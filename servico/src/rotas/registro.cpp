@@ -66,7 +66,8 @@ void Atualizacao::executar(Banco &banco) {
   for (const auto &v : valores_) {
     if (v.tipo == 0) q->bind(i, v.texto);
     else if (v.tipo == 1) q->bind(i, v.numero);
-    else q->bind(i, v.inteiro);
+    else if (v.tipo == 2) q->bind(i, v.inteiro);
+    else q->bind(i);
     ++i;
   }
   q->bind(i, id_);

@@ -28,11 +28,18 @@ class Atualizacao {
 public:
   Atualizacao(const char *tabela, std::string id) : tabela_(tabela), id_(std::move(id)) {}
   void texto(const char *coluna, const std::string &valor) { valores_.push_back({coluna, 0, valor, 0, 0}); }
+  void nulo(const char *coluna) { valores_.push_back({coluna, 3, {}, 0, 0}); }
   void numero(const char *coluna, double valor) { valores_.push_back({coluna, 1, {}, valor, 0}); }
   void inteiro(const char *coluna, int64_t valor) { valores_.push_back({coluna, 2, {}, 0, valor}); }
   // Partial updates: an absent value keeps the stored column.
   void texto(const char *coluna, const std::optional<std::string> &valor) {
     if (valor) texto(coluna, *valor);
+  }
+  // Present and empty: the column is cleared.
+  void texto(const char *coluna, const std::optional<std::optional<std::string>> &valor) {
+    if (!valor) return;
+    if (*valor) texto(coluna, **valor);
+    else nulo(coluna);
   }
   void numero(const char *coluna, const std::optional<double> &valor) {
     if (valor) numero(coluna, *valor);
@@ -47,7 +54,7 @@ private:
   std::string id_;
   struct Valor {
     const char *coluna;
-    int tipo; // 0 text, 1 real, 2 integer
+    int tipo; // 0 text, 1 real, 2 integer, 3 NULL
     std::string texto;
     double numero;
     int64_t inteiro;

@@ -1,4 +1,5 @@
-// The procedure table: kind, who may call, and whether the answer may be reused.
+// The procedure table: kind, who may call, whether the answer may be reused,
+// and the queue of the calls that hash passwords.
 #include "rotas/procedimentos.hpp"
 
 #include <stdexcept>
@@ -10,22 +11,23 @@ namespace {
 
 using enum TipoProcedimento;
 using enum Reaproveitar;
+using enum Fila;
 constexpr Permissao PUBLICO = Permissao::PUBLICO, USUARIO = Permissao::USUARIO, MEMBRO = Permissao::MEMBRO,
                  PLATAFORMA = Permissao::PLATAFORMA;
 constexpr Papel QUALQUER = Papel::VISUALIZADOR, AGRONOMO = Papel::AGRONOMO, ADMIN = Papel::ADMIN;
 
 // clang-format off
 const std::vector<Procedimento> kProcedimentos = {
-    // name                          kind       access      minimum   reuse  body
+    // name                          kind       access      minimum   reuse body [queue]
     {"auth.me",                      CONSULTA,  USUARIO,    QUALQUER, SIM, auth::me},
-    {"auth.login",                   ALTERACAO, PUBLICO,    QUALQUER, NAO, auth::login},
-    {"auth.register",                ALTERACAO, PUBLICO,    QUALQUER, NAO, auth::registrar},
+    {"auth.login",                   ALTERACAO, PUBLICO,    QUALQUER, NAO, auth::login, SENHA},
+    {"auth.register",                ALTERACAO, PUBLICO,    QUALQUER, NAO, auth::registrar, SENHA},
     {"auth.refresh",                 ALTERACAO, PUBLICO,    QUALQUER, NAO, auth::refresh},
     {"auth.switchOrg",               ALTERACAO, USUARIO,    QUALQUER, NAO, auth::switchOrg},
     {"auth.requestPasswordReset",    ALTERACAO, PUBLICO,    QUALQUER, NAO, auth::requestPasswordReset},
-    {"auth.resetPassword",           ALTERACAO, PUBLICO,    QUALQUER, NAO, auth::resetPassword},
+    {"auth.resetPassword",           ALTERACAO, PUBLICO,    QUALQUER, NAO, auth::resetPassword, SENHA},
     {"auth.updateProfile",           ALTERACAO, USUARIO,    QUALQUER, NAO, auth::updateProfile},
-    {"auth.changePassword",          ALTERACAO, USUARIO,    QUALQUER, NAO, auth::changePassword},
+    {"auth.changePassword",          ALTERACAO, USUARIO,    QUALQUER, NAO, auth::changePassword, SENHA},
 
     {"org.getConfig",                CONSULTA,  MEMBRO,     QUALQUER, SIM, org::getConfig},
     {"org.setConfig",                ALTERACAO, MEMBRO,     AGRONOMO, NAO, org::setConfig},
@@ -33,8 +35,8 @@ const std::vector<Procedimento> kProcedimentos = {
     {"org.setBranding",              ALTERACAO, MEMBRO,     ADMIN,    NAO, org::setBranding},
     {"org.rename",                   ALTERACAO, MEMBRO,     ADMIN,    NAO, org::rename},
     {"org.members",                  CONSULTA,  MEMBRO,     ADMIN,    SIM, org::members},
-    {"org.createMember",             ALTERACAO, MEMBRO,     ADMIN,    NAO, org::createMember},
-    {"org.resetMemberPassword",      ALTERACAO, MEMBRO,     ADMIN,    NAO, org::resetMemberPassword},
+    {"org.createMember",             ALTERACAO, MEMBRO,     ADMIN,    NAO, org::createMember, SENHA},
+    {"org.resetMemberPassword",      ALTERACAO, MEMBRO,     ADMIN,    NAO, org::resetMemberPassword, SENHA},
     {"org.updateMemberRole",         ALTERACAO, MEMBRO,     ADMIN,    NAO, org::updateMemberRole},
     {"org.removeMember",             ALTERACAO, MEMBRO,     ADMIN,    NAO, org::removeMember},
     {"org.carteiraGet",              CONSULTA,  MEMBRO,     ADMIN,    SIM, org::carteiraGet},
@@ -85,7 +87,7 @@ const std::vector<Procedimento> kProcedimentos = {
     {"platform.usuarios",            CONSULTA,  PLATAFORMA, QUALQUER, SIM, platform::usuarios},
     {"platform.setDisabled",         ALTERACAO, PLATAFORMA, QUALQUER, NAO, platform::setDisabled},
     {"platform.setAdmin",            ALTERACAO, PLATAFORMA, QUALQUER, NAO, platform::setAdmin},
-    {"platform.resetPassword",       ALTERACAO, PLATAFORMA, QUALQUER, NAO, platform::resetPassword},
+    {"platform.resetPassword",       ALTERACAO, PLATAFORMA, QUALQUER, NAO, platform::resetPassword, SENHA},
     {"platform.organizacoes",        CONSULTA,  PLATAFORMA, QUALQUER, SIM, platform::organizacoes},
     {"platform.setOrgTipo",          ALTERACAO, PLATAFORMA, QUALQUER, NAO, platform::setOrgTipo},
 };

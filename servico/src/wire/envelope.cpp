@@ -15,6 +15,7 @@ const char *nomeCodigo(CodigoErro codigo) {
   case CodigoErro::CONFLICT: return "CONFLICT";
   case CodigoErro::PRECONDITION_FAILED: return "PRECONDITION_FAILED";
   case CodigoErro::PAYLOAD_TOO_LARGE: return "PAYLOAD_TOO_LARGE";
+  case CodigoErro::UNSUPPORTED_MEDIA_TYPE: return "UNSUPPORTED_MEDIA_TYPE";
   case CodigoErro::TOO_MANY_REQUESTS: return "TOO_MANY_REQUESTS";
   case CodigoErro::INTERNAL_SERVER_ERROR: return "INTERNAL_SERVER_ERROR";
   }
@@ -32,6 +33,7 @@ int codigoJsonRpc(CodigoErro codigo) {
   case CodigoErro::CONFLICT: return -32009;
   case CodigoErro::PRECONDITION_FAILED: return -32012;
   case CodigoErro::PAYLOAD_TOO_LARGE: return -32013;
+  case CodigoErro::UNSUPPORTED_MEDIA_TYPE: return -32015;
   case CodigoErro::TOO_MANY_REQUESTS: return -32029;
   case CodigoErro::INTERNAL_SERVER_ERROR: return -32603;
   }
@@ -49,6 +51,7 @@ int statusHttp(CodigoErro codigo) {
   case CodigoErro::CONFLICT: return 409;
   case CodigoErro::PRECONDITION_FAILED: return 412;
   case CodigoErro::PAYLOAD_TOO_LARGE: return 413;
+  case CodigoErro::UNSUPPORTED_MEDIA_TYPE: return 415;
   case CodigoErro::TOO_MANY_REQUESTS: return 429;
   case CodigoErro::INTERNAL_SERVER_ERROR: return 500;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // tRPC envelopes: the error codes with their JSON-RPC numbers and HTTP statuses,
 // the error and success bodies, and raw documents spliced into a success body.
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,7 @@ enum class CodigoErro {
   CONFLICT,
   PRECONDITION_FAILED,
   PAYLOAD_TOO_LARGE,
+  UNSUPPORTED_MEDIA_TYPE,
   TOO_MANY_REQUESTS,
   INTERNAL_SERVER_ERROR,
 };
@@ -30,12 +32,16 @@ int statusHttp(CodigoErro codigo);
 // A refusal meant for the user: its message travels as it is.
 class ErroRpc : public std::runtime_error {
 public:
-  ErroRpc(CodigoErro codigo, const std::string &mensagem)
-      : std::runtime_error(mensagem), codigo_(codigo) {}
+  // `atraso`: how long the answer is held back (failed sign-ins).
+  ErroRpc(CodigoErro codigo, const std::string &mensagem,
+          std::chrono::milliseconds atraso = std::chrono::milliseconds(0))
+      : std::runtime_error(mensagem), codigo_(codigo), atraso_(atraso) {}
   CodigoErro codigo() const { return codigo_; }
+  std::chrono::milliseconds atraso() const { return atraso_; }
 
 private:
   CodigoErro codigo_;
+  std::chrono::milliseconds atraso_;
 };
 
 std::string envelopeErro(CodigoErro codigo, const std::string &mensagem,

@@ -49,6 +49,29 @@ size_t pularValor(std::string_view t, size_t i) {
 
 } // namespace
 
+std::string semMarcaDeOrdem(std::string_view t) {
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+  return std::string(t);
+}
+
+bool profundidadeAceitavel(std::string_view t, size_t maximo) {
+  size_t nivel = 0;
+  for (size_t i = 0; i < t.size();) {
+    char c = t[i];
+    if (c == '"') {
+      i = pularTexto(t, i);
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      if (++nivel > maximo) return false;
+    } else if ((c == '}' || c == ']') && nivel > 0) {
+      --nivel;
+    }
+    ++i;
+  }
+  return true;
+}
+
 std::map<std::string, std::string_view> membrosBrutos(std::string_view t) {
   std::map<std::string, std::string_view> membros;
   size_t i = pularEspacos(t, 0);

@@ -57,6 +57,12 @@ TEST(Textos, LogoSoPngOuJpeg) {
   EXPECT_FALSE(logoValido("data:image/png;base64,"));
   EXPECT_FALSE(logoValido("data:image/png;base64,abc=d"));
   EXPECT_FALSE(logoValido("iVBORw0KGgo="));
+  // Told by the first bytes: GIF and WebP pass, a declared type over other bytes does not.
+  EXPECT_TRUE(logoValido("data:image/gif;base64,R0lGODlhAQABAAAAACw="));
+  EXPECT_TRUE(logoValido("data:image/webp;base64,UklGRhYAAABXRUJQVlA4IAo="));
+  EXPECT_FALSE(logoValido("data:image/png;base64,/9j/4AAQ"));
+  EXPECT_FALSE(logoValido("data:image/gif;base64,iVBORw0KGgo="));
+  EXPECT_FALSE(logoValido("data:image/jpeg;base64,PHN2ZyB4bWxucz0="));
 }
 
 TEST(Entrada, SemEntradaValeObjetoVazio) {

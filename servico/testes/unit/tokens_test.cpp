@@ -3,6 +3,7 @@
 #include "auth/tokens.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -57,6 +58,35 @@ TEST(Tokens, SegredoCriadoUmaVezComModo0600) {
   auto arquivo = (pasta / "segredo").string();
   auto primeiro = lerOuCriarSegredo(arquivo);
   EXPECT_EQ(lerOuCriarSegredo(arquivo), primeiro);
+  struct stat st {};
+  ASSERT_EQ(stat(arquivo.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  fs::remove_all(pasta);
+}
+
+TEST(Tokens, SegredoVazioTrocadoCurtoRecusadoAbertoFechado) {
+  namespace fs = std::filesystem;
+  auto pasta = fs::temp_directory_path() / ("lavrinox-segredo-" + novoId());
+  fs::create_directories(pasta);
+  auto arquivo = (pasta / "segredo").string();
+  auto gravar = [&](const std::string &texto, fs::perms modo) {
+    { std::ofstream(arquivo, std::ios::trunc) << texto; }
+    fs::permissions(arquivo, modo);
+  };
+  // Empty (an interrupted first start): replaced by a new secret.
+  gravar("", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(lerOuCriarSegredo(arquivo).size(), 64u);
+  // Short: refused with a message that names the file.
+  gravar("curto\n", fs::perms::owner_read | fs::perms::owner_write);
+  try {
+    lerOuCriarSegredo(arquivo);
+    ADD_FAILURE() << "um segredo curto deveria ser recusado";
+  } catch (const std::runtime_error &e) {
+    EXPECT_NE(std::string(e.what()).find(arquivo), std::string::npos);
+  }
+  // Readable by others: kept, and closed to the owner.
+  gravar("um-segredo-longo-o-bastante\n", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  EXPECT_EQ(lerOuCriarSegredo(arquivo), "um-segredo-longo-o-bastante");
   struct stat st {};
   ASSERT_EQ(stat(arquivo.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
