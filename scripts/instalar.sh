@@ -12,7 +12,7 @@ PACOTES=(
   libsodium-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev
   libcpp-httplib-dev libboost-dev libcli11-dev libssl-dev
   xvfb xauth x11-utils xdotool imagemagick
-  chromium fonts-dejavu-core gdal-bin python3-gdal
+  chromium fonts-dejavu-core fonttools poppler-utils gdal-bin python3-gdal
   nodejs npm wrk hyperfine
 )
 

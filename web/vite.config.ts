@@ -1,6 +1,7 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import { fileURLToPath } from "node:url";
+import { fonteRelatorio } from "./relatorios/pdf/pluginFonte";
 
 const raiz = fileURLToPath(new URL(".", import.meta.url));
 
@@ -12,11 +13,31 @@ export default defineConfig({
   // Icons rendered by the build; see app/marca/gerar.mjs.
   publicDir: fileURLToPath(new URL("./app/marca/gerado/publico", import.meta.url)),
   envPrefix: "LAVRINOX_",
-  plugins: [react()],
+  plugins: [react(), fonteRelatorio()],
+  resolve: {
+    // The PDF library's HTML and SVG renderers are never used; their optional packages stay out.
+    alias: [{ find: /^(html2canvas|dompurify|canvg)$/, replacement: fileURLToPath(new URL("./relatorios/pdf/semModulo.ts", import.meta.url)) }],
+  },
   build: {
     outDir: fileURLToPath(new URL("../dist", import.meta.url)),
     emptyOutDir: true,
     assetsInlineLimit: 0,
     chunkSizeWarningLimit: 4096,
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          // One module for the PDF library, its table extension and their own dependencies, the font
+          // and the shared report helpers, loaded beside whichever report script asks for it. Only
+          // these modules: the bundler's preload helper that the library pulls in stays in the main script.
+          includeDependenciesRecursively: false,
+          groups: [
+            {
+              name: "jspdf.plugin.autotable",
+              test: /node_modules[\\/](jspdf|jspdf-autotable|fflate|fast-png|pako|iobuffer|@babel[\\/]runtime)[\\/]|relatorios[\\/]pdf[\\/]documento|fonte-relatorio/,
+            },
+          ],
+        },
+      },
+    },
   },
 });

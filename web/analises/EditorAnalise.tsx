@@ -1,5 +1,4 @@
-import { EmConstrucao } from "../app/paginas/EmConstrucao";
+import { telaSobDemanda } from "./carregarTela";
 
-export function EditorAnalise() {
-  return <EmConstrucao titulo="Análise" />;
-}
+/** The analysis editor at "/analises/:id". */
+export const EditorAnalise = telaSobDemanda(async () => (await import("./TelaEditorAnalise")).TelaEditorAnalise);

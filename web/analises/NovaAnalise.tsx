@@ -1,5 +1,4 @@
-import { EmConstrucao } from "../app/paginas/EmConstrucao";
+import { telaSobDemanda } from "./carregarTela";
 
-export function NovaAnalise() {
-  return <EmConstrucao titulo="Nova análise" />;
-}
+/** The new-analysis wizard at "/analises/nova". */
+export const NovaAnalise = telaSobDemanda(async () => (await import("./TelaNovaAnalise")).TelaNovaAnalise);

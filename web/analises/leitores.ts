@@ -1,4 +1,3 @@
-import { importarZonasGeoJson, importarZonasKml, importarZonasShapefile } from "../geo/importar";
 import { extrairPontos, type PontoExtraido } from "../geo/ponto";
 import type { Geometria } from "../geo/tipos";
 
@@ -37,8 +36,12 @@ function extensao(nome: string): string | undefined {
   return ponto < 0 ? undefined : nome.slice(ponto + 1).toLowerCase();
 }
 
+// The importers and their libraries (KML, shapefile, projections) load with the first file read.
+export const carregarImportadores = () => import("../geo/importar");
+
 /** Picks the importer for a set of chosen files. */
 export async function lerArquivoGeo(arquivos: readonly ArquivoEscolhido[]): Promise<Geometria> {
+  const { importarZonasGeoJson, importarZonasKml, importarZonasShapefile } = await carregarImportadores();
   const porExtensao = new Map<string, ArquivoEscolhido>();
   for (const a of arquivos) {
     const ext = extensao(a.name);

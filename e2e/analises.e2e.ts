@@ -1,0 +1,378 @@
+// The main road in headless Chromium against a real service: a report PDF and a typed table,
+// pairing by attribute and by a points shapefile, products, save, an override, sign, exports and
+// the recommendation report, each file judged by GDAL or poppler.
+import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
+import { execFileSync } from "node:child_process";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { Page, Route } from "playwright-core";
+import { gerarLaudoPdf, type PaginaFicticia } from "../web/solo/fixturas/laudoCeresPdf";
+import { abrirEstrada, type Estrada } from "./apoio/estrada";
+import type { StubMapas } from "./apoio/mapas";
+import { feicoesOgr, imagensPdf, lerPdfPoppler, renderizarPdf } from "./apoio/arquivos";
+
+const ARTEFATOS = new URL("../artefatos/analises/", import.meta.url).pathname;
+
+const DONO = { nome: "Marina Conceição", email: "marina@agrosul.com.br", senha: "terra-roxa-1", organizacaoNome: "Agro Sul Consultoria" };
+const NOME_ANALISE = "Soja 2026/27 – Talhão Norte";
+const LADO = 0.005;
+
+let estrada: Estrada;
+let stub: StubMapas;
+let pagina: Page;
+let pasta: string;
+let api: Estrada["api"];
+let analiseId: string;
+const errosPagina: string[] = [];
+const pedidos: string[] = [];
+
+const quadrado = (i: number) => {
+  const lon = -50.93 + i * LADO;
+  const lat = -17.8;
+  return { type: "Polygon", coordinates: [[[lon, lat], [lon + LADO, lat], [lon + LADO, lat + LADO], [lon, lat + LADO], [lon, lat]]] };
+};
+const centro = (i: number): [number, number] => [-50.93 + i * LADO + LADO / 2, -17.8 + LADO / 2];
+
+// Four zones: three name their sample in an attribute (in another case), the fourth names one
+// the report lacks.
+const ZONAS = {
+  type: "FeatureCollection",
+  features: ["AMOSTRA 1", "amostra 2", "Amostra  3", "Amostra 9"].map((codLab, i) => ({
+    type: "Feature",
+    properties: { numero: i + 1, nome: `Zona ${i + 1}`, cod_lab: codLab },
+    geometry: quadrado(i),
+  })),
+};
+
+const LAUDO_PDF: PaginaFicticia = {
+  titulo: "Ceres One — Laudo de Análise de Solo",
+  cabecalho: [
+    ["Proprietário:", "João da Conceição"],
+    ["Propriedade:", "Fazenda São Bento"],
+    ["Município:", "Rio Verde - GO"],
+  ],
+  amostras: [
+    { numero: "2001/2026", talhao: "Norte", identificacao: "Amostra 1", profundidade: "0-20" },
+    { numero: "2002/2026", talhao: "Norte", identificacao: "Amostra 2", profundidade: "0-20" },
+    { numero: "2003/2026", talhao: "Norte", identificacao: "Amostra 3", profundidade: "0-20" },
+  ],
+  colunas: ["2001", "2002", "2003"],
+  resultados: [
+    { rotulo: "pH CaCl2", unidade: "-", valores: ["4,8", "5,2", "5,6"] },
+    { rotulo: "P Mehlich", unidade: "mg/dm³", valores: ["6,5", "12", "20"] },
+    { rotulo: "K", unidade: "cmolc/dm³", valores: ["0,08", "0,12", "0,2"] },
+    { rotulo: "Ca", unidade: "cmolc/dm³", valores: ["1,8", "2,4", "3,1"] },
+    { rotulo: "Mg", unidade: "cmolc/dm³", valores: ["0,6", "0,9", "1,1"] },
+    { rotulo: "T", unidade: "cmolc/dm³", valores: ["7,2", "7,6", "8"] },
+    { rotulo: "V", unidade: "%", valores: ["35", "45", "58"] },
+    { rotulo: "m", unidade: "%", valores: ["12", "6", "0"] },
+  ],
+};
+
+beforeAll(async () => {
+  await mkdir(ARTEFATOS, { recursive: true });
+  pasta = await mkdtemp(join(tmpdir(), "lavrinox-analises-"));
+  estrada = await abrirEstrada(DONO);
+  ({ api, pagina, stub } = estrada);
+  pagina.on("pageerror", (e) => errosPagina.push(e.message));
+  pagina.on("request", (r) => pedidos.push(r.url()));
+
+  await api.producers.create.mutate({ nome: "João da Conceição", documento: "123.456.789-09" });
+  const [produtor] = await api.producers.list.query();
+  await api.farms.create.mutate({ producerId: produtor.id, nome: "Fazenda São Bento", municipio: "Rio Verde", uf: "GO" });
+  const [fazenda] = await api.farms.list.query({ producerId: produtor.id });
+  await api.fields.create.mutate({ farmId: fazenda.id, nome: "Talhão Norte" });
+  const talhaoId = (await api.fields.list.query({ farmId: fazenda.id }))[0].id;
+  await api.zones.create.mutate({ fieldId: talhaoId, nome: "Zonas 2026", origem: "UPLOAD", geojson: ZONAS, nZonas: 4, areaHa: 100 });
+}, 120000);
+
+afterAll(async () => {
+  await estrada?.fechar();
+  if (pasta) await rm(pasta, { recursive: true, force: true });
+});
+
+// A failing step leaves a picture of the page behind.
+beforeEach(({ task, onTestFailed }) => {
+  onTestFailed(async () => {
+    await pagina?.screenshot({ path: `${ARTEFATOS}falha-${task.name.slice(0, 40).replace(/\W+/g, "_")}.png` }).catch(() => {});
+  });
+});
+
+const rotaAtual = () => decodeURIComponent(new URL(pagina.url()).hash.replace(/^#/, "").split("?")[0]);
+const irPara = (rota: string) => pagina.evaluate((r) => (window.location.hash = r), rota);
+const botao = (nome: string | RegExp) => pagina.getByRole("button", { name: nome, exact: typeof nome === "string" });
+const toast = (texto: string | RegExp) => pagina.locator("[data-sonner-toast]").filter({ hasText: texto });
+
+async function escolher(rotulo: string, opcao: string) {
+  await pagina.getByRole("combobox", { name: rotulo }).click();
+  await pagina.getByRole("option", { name: opcao, exact: true }).click();
+}
+
+async function baixar(clicar: () => Promise<void>): Promise<{ nome: string; caminho: string }> {
+  const [download] = await Promise.all([pagina.waitForEvent("download"), clicar()]);
+  const nome = download.suggestedFilename();
+  const caminho = join(pasta, nome);
+  await download.saveAs(caminho);
+  return { nome, caminho };
+}
+
+async function pontosShapefile(): Promise<{ name: string; mimeType: string; buffer: Buffer }[]> {
+  // One point in the fourth zone naming sample 3, one outside every zone.
+  const pontos = {
+    type: "FeatureCollection",
+    features: [
+      { type: "Feature", properties: { Amostra: "Amostra 3", prof: "0-20" }, geometry: { type: "Point", coordinates: centro(3) } },
+      { type: "Feature", properties: { Amostra: "Amostra 1", prof: "0-20" }, geometry: { type: "Point", coordinates: [-51.5, -18.5] } },
+    ],
+  };
+  const origem = join(pasta, "pontos.geojson");
+  await writeFile(origem, JSON.stringify(pontos));
+  execFileSync("ogr2ogr", ["-f", "ESRI Shapefile", join(pasta, "coleta.shp"), origem]);
+  return Promise.all(
+    ["shp", "shx", "dbf", "prj"].map(async (ext) => ({ name: `coleta.${ext}`, mimeType: "application/octet-stream", buffer: await readFile(join(pasta, `coleta.${ext}`)) })),
+  );
+}
+
+describe("the main road of an analysis", () => {
+  test("wizard: context, a typed table then a report PDF, pairing by attribute and GPS points, products, save", async () => {
+    await irPara("/analises/nova");
+    await pagina.getByRole("heading", { name: "Nova análise" }).waitFor();
+    const continuar = botao("Continuar");
+    expect(await continuar.isDisabled()).toBe(true);
+
+    await escolher("Produtor", "João da Conceição");
+    await escolher("Fazenda", "Fazenda São Bento");
+    await escolher("Talhão", "Talhão Norte");
+    await pagina.getByLabel("Nome da análise").fill(NOME_ANALISE);
+    await pagina.getByText("✓ 4 zonas carregadas (do talhão).").waitFor();
+    await continuar.click();
+
+    // A typed table first: its preview shows, and the report PDF then replaces it.
+    await pagina.getByRole("tab", { name: "Manual" }).click();
+    await pagina.getByLabel("Identificação (linha 1)").fill("T1");
+    await pagina.getByLabel("pH CaCl₂ (linha 1)").fill("5,4");
+    await pagina.getByText("1 amostra(s)").waitFor();
+    await botao("Usar este laudo").click();
+    await pagina.getByText("1 amostra extraída").waitFor();
+    await pagina.getByRole("tab", { name: "PDF" }).click();
+    await pagina.locator('input[type=file][accept=".pdf"]').setInputFiles({
+      name: "laudo.pdf",
+      mimeType: "application/pdf",
+      buffer: Buffer.from(gerarLaudoPdf({ paginas: [LAUDO_PDF] })),
+    });
+    await pagina.getByText("3 amostras extraídas").waitFor();
+    expect(await pagina.getByRole("cell", { name: "2002/2026" }).count()).toBe(1);
+    await continuar.click();
+
+    // Pairing by the "cod_lab" attribute leaves the fourth zone; the points pair it with sample 3.
+    await pagina.getByText("3 de 4 zonas ligadas").waitFor();
+    expect(await pagina.getByRole("combobox", { name: "Campo de ligação (DBF/atributo)" }).innerText()).toBe("cod_lab");
+    await pagina.locator('input[type=file][accept^=".kml"]').setInputFiles(await pontosShapefile());
+    await pagina.getByText("1 zonas pareadas por GPS · 1 ponto(s) fora de zona").waitFor();
+    await pagina.getByText("4 de 4 zonas ligadas").waitFor();
+    expect(await pagina.getByRole("combobox", { name: "Coluna com a identificação da amostra" }).innerText()).toBe("Amostra");
+
+    // Back to the report and forward again: the points and the pairs are still there.
+    await botao("Voltar").click();
+    await pagina.getByText("Laudo de análise de solo (PDF)").waitFor();
+    await continuar.click();
+    await pagina.getByText("4 de 4 zonas ligadas").waitFor();
+    await pagina.getByText(/zonas pareadas por GPS/).waitFor();
+    await pagina.screenshot({ path: ARTEFATOS + "pareamento.png" });
+    await continuar.click();
+
+    await botao("Limpar").click();
+    for (const nome of ["Calcário dolomítico", "KCl (cloreto de potássio)", "Ureia (N)"]) await pagina.getByLabel(nome).click();
+    await pagina.getByText("Recomendações por amostra").waitFor();
+    expect(await pagina.getByRole("columnheader", { name: "Ureia (N) (kg/ha)" }).count()).toBe(1);
+    await continuar.click();
+
+    await pagina.getByText("Tudo pronto").waitFor();
+    await pagina.screenshot({ path: ARTEFATOS + "revisao.png" });
+    await botao("Salvar e ver no mapa").click();
+    await toast("Análise salva!").waitFor();
+    await expect.poll(rotaAtual).toMatch(/^\/analises\/[^/]+$/);
+    analiseId = rotaAtual().split("/")[2];
+    const salva = await api.analyses.get.query({ id: analiseId });
+    expect(salva.status).toBe("CONCLUIDA");
+    expect((salva.configJson as { produtos: { nome: string }[] }).produtos.map((p) => p.nome)).toEqual([
+      "Calcário dolomítico",
+      "KCl (cloreto de potássio)",
+      "Ureia (N)",
+    ]);
+    expect((salva.casamentoJson as { pares: unknown[] }).pares).toHaveLength(4);
+  }, 180000);
+
+  test("editor: a refused and an accepted override, save, sign; a failed reopen says so", async () => {
+    await pagina.getByRole("heading", { name: NOME_ANALISE }).waitFor();
+    await pagina.getByRole("combobox", { name: "Coloração do mapa" }).waitFor();
+    await botao("Editar zona a zona").click();
+    await pagina.getByText("Zona 1 de 4").waitFor();
+    const dose = pagina.getByLabel("Dose de Ureia (N)");
+    await dose.fill("-5");
+    await pagina.getByText("A dose não pode ser negativa.").waitFor();
+    await dose.fill("130");
+    await pagina.getByText("ajustado à mão").waitFor();
+    await pagina.getByText("• Alterações não salvas").waitFor();
+    await pagina.screenshot({ path: ARTEFATOS + "editor-zona.png" });
+    await botao("Fechar").click();
+
+    await botao("Salvar").click();
+    await toast("Alterações salvas!").waitFor();
+    const salva = await api.analyses.get.query({ id: analiseId });
+    const config = salva.configJson as { overrides: Record<string, Record<string, number>> };
+    expect(Object.values(config.overrides)).toEqual([{ ureia: 130 }]);
+    expect(salva.status).toBe("RASCUNHO");
+
+    await botao("Concluir e assinar").click();
+    await toast("Análise assinada!").waitFor();
+    await pagina.getByText("Assinada", { exact: true }).waitFor();
+    expect(await botao("Ajustar insumos").isDisabled()).toBe(true);
+    expect((await api.analyses.get.query({ id: analiseId })).assinadoEm).not.toBeNull();
+
+    const falhar = (rota: Route) =>
+      rota.fulfill({
+        status: 403,
+        contentType: "application/json",
+        body: JSON.stringify({ error: { message: "Sem permissão para reabrir esta análise.", code: -32003, data: { code: "FORBIDDEN", httpStatus: 403 } } }),
+      });
+    await pagina.route("**/trpc/analyses.reabrir**", falhar);
+    await botao("Reabrir").click();
+    await toast("Erro ao reabrir: Sem permissão para reabrir esta análise.").waitFor();
+    await pagina.unroute("**/trpc/analyses.reabrir**", falhar);
+    expect(await pagina.getByText("Assinada", { exact: true }).count()).toBe(1);
+  }, 120000);
+
+  test("exports of the signed analysis: KMZ and zipped shapefiles hold the override as GDAL reads them", async () => {
+    await pagina.getByText("Campos para exportar").waitFor();
+    const kmz = await baixar(() => botao(/^Baixar KMZ/).click());
+    expect(kmz.nome).toBe("talhao_norte_mapas.kmz");
+    const ureia = feicoesOgr(`/vsizip/${kmz.caminho}/doc.kml`, "Ureia (N) (kg/ha)");
+    expect(ureia.map((f) => [f.campos.Name, f.campos.dose])).toEqual([
+      ["Zona 1", "130"],
+      ["Zona 2", "100"],
+      ["Zona 3", "100"],
+      ["Zona 4", "100"],
+    ]);
+    expect(ureia.every((f) => f.geometria === "POLYGON")).toBe(true);
+
+    const zip = await baixar(() => botao("Baixar shapefile (.zip)").click());
+    expect(zip.nome).toBe("talhao_norte_shapefiles.zip");
+    const shp = feicoesOgr(`/vsizip/${zip.caminho}/talhao_norte_ureia_n_kg_ha/talhao_norte_ureia_n_kg_ha.shp`);
+    expect(shp.map((f) => Number(Object.values(f.campos)[0]))).toEqual([130, 100, 100, 100]);
+    expect(shp.every((f) => f.geometria === "POLYGON")).toBe(true);
+  }, 60000);
+
+  test("report: scripts load on demand with their preload links; poppler reads pages, accents, doses and the signature", async () => {
+    const relatorioAntes = pedidos.filter((u) => /\/assets\/(relatorioPdf|jspdf\.plugin\.autotable|logoRelatorio|mapaSatelite)-/.test(u));
+    expect(relatorioAntes).toEqual([]);
+    // The toast lasts a few seconds: it is awaited while the download is saved.
+    const [pdf] = await Promise.all([baixar(() => botao("Baixar relatório (PDF)").click()), toast("PDF gerado!").waitFor()]);
+    expect(pdf.nome).toBe("recomendacao-Soja_202627_Talho_Norte.pdf");
+
+    const links = await pagina.evaluate(() =>
+      [...document.head.querySelectorAll('link[rel="modulepreload"]')].map((l) => new URL((l as HTMLLinkElement).href).pathname),
+    );
+    expect(links.filter((l) => /\/assets\/relatorioPdf-[\w-]+\.js$/.test(l))).toHaveLength(1);
+    expect(links.filter((l) => /\/assets\/jspdf\.plugin\.autotable-[\w-]+\.js$/.test(l))).toHaveLength(1);
+    expect(stub.pedidos.filter((p) => p.tipo === "imagens").length).toBeGreaterThan(0);
+
+    const { paginas, textos } = lerPdfPoppler(pdf.caminho);
+    renderizarPdf(pdf.caminho, ARTEFATOS + "relatorio");
+    const tudo = textos.join("\n");
+    expect(paginas).toBeGreaterThanOrEqual(1);
+    for (const trecho of [
+      "Recomendação de adubação",
+      "Agro Sul Consultoria",
+      "Produtor: João da Conceição (123.456.789-09)",
+      "Fazenda: Fazenda São Bento — Rio Verde / GO",
+      "Talhão: Talhão Norte",
+      `Análise: ${NOME_ANALISE}`,
+      "Imagem: Esri World Imagery",
+      "Doses por zona",
+      "Análise de solo (0–20 cm)",
+      "130 kg/ha",
+      "100 kg/ha",
+      "Marina Conceição — Responsável Técnico",
+      "As doses são pontos de partida",
+    ])
+      expect(tudo).toContain(trecho);
+    expect(tudo).toMatch(/Assinado em \d{2}\/\d{2}\/\d{4}/);
+    // The satellite snapshot from the loopback tiles is the report's one JPEG.
+    expect(imagensPdf(pdf.caminho).filter((i) => i.tipo === "jpeg")).toHaveLength(1);
+
+    // A second report reuses the loaded scripts and adds no link.
+    await baixar(() => botao("Baixar relatório (PDF)").click());
+    const depois = await pagina.evaluate(() => document.head.querySelectorAll('link[rel="modulepreload"]').length);
+    expect(depois).toBe(links.length);
+  }, 60000);
+
+  test("a tile that never answers: the report is made without the snapshot and says so", async () => {
+    // A page of its own: the editor's page already holds these tiles among its loaded images.
+    const anterior = pagina;
+    pagina = await estrada.navegador.contexto.newPage();
+    const presos: Route[] = [];
+    const prender = (rota: Route) => {
+      presos.push(rota);
+    };
+    await pagina.route(/World_Imagery\/MapServer\/tile\//, prender);
+    try {
+      await pagina.goto(`${estrada.estatico.origem}/#/analises/${analiseId}`);
+      await pagina.getByRole("heading", { name: NOME_ANALISE }).waitFor();
+      const [pdf] = await Promise.all([
+        baixar(() => botao("Baixar relatório (PDF)").click()),
+        toast("PDF gerado sem a imagem de satélite").waitFor({ timeout: 45000 }),
+      ]);
+      expect(presos.length).toBeGreaterThan(0);
+      expect(imagensPdf(pdf.caminho).filter((i) => i.tipo === "jpeg")).toEqual([]);
+      expect(lerPdfPoppler(pdf.caminho).textos.join("\n")).not.toContain("Imagem: Esri World Imagery");
+    } finally {
+      await pagina.unroute(/World_Imagery\/MapServer\/tile\//, prender);
+      await Promise.all(presos.map((r) => r.abort().catch(() => {})));
+      await pagina.close();
+      pagina = anterior;
+    }
+  }, 90000);
+
+  test("a draft saved from the first step continues in the wizard and is saved over", async () => {
+    await irPara("/analises/nova");
+    await escolher("Produtor", "João da Conceição");
+    await escolher("Fazenda", "Fazenda São Bento");
+    await escolher("Talhão", "Talhão Norte");
+    await pagina.getByLabel("Nome da análise").fill("Rascunho do Norte");
+    await botao("Salvar rascunho").click();
+    await toast("Rascunho salvo!").waitFor();
+    await expect.poll(rotaAtual).toMatch(/^\/analises\/[^/]+$/);
+    const rascunhoId = rotaAtual().split("/")[2];
+    expect(rascunhoId).not.toBe(analiseId);
+    await pagina.getByText(/Este rascunho ainda não tem laudo e pareamento/).waitFor();
+
+    await botao("Continuar no assistente").click();
+    await pagina.getByText("Continuando o rascunho salvo").waitFor();
+    await pagina.getByText("✓ 4 zonas carregadas (do talhão).").waitFor();
+    expect(await pagina.getByLabel("Nome da análise").inputValue()).toBe("Rascunho do Norte");
+    await botao("Continuar").click();
+    await pagina.getByRole("tab", { name: "Manual" }).click();
+    await pagina.getByLabel("Identificação (linha 1)").fill("Amostra 1");
+    await pagina.getByLabel("V% (linha 1)").fill("40");
+    await botao("Usar este laudo").click();
+    await botao("Continuar").click();
+    await pagina.getByText("1 de 4 zonas ligadas").waitFor();
+    await botao("Continuar").click();
+    await botao("Continuar").click();
+    await botao("Salvar e ver no mapa").click();
+    await toast("Análise salva!").waitFor();
+    await expect.poll(rotaAtual).toBe(`/analises/${rascunhoId}`);
+    await pagina.getByText("⚠ 3 zona(s) sem amostra casada — ficam sem recomendação. Refaça o pareamento na criação da análise.").waitFor();
+
+    // Another analysis opened from here starts afresh.
+    await botao("Editar zona a zona").click();
+    await pagina.getByText("Zona 1 de 4").waitFor();
+    await irPara(`/analises/${analiseId}`);
+    await pagina.getByRole("heading", { name: NOME_ANALISE }).waitFor();
+    expect(await pagina.getByText("Zona 1 de 4").count()).toBe(0);
+    await pagina.screenshot({ path: ARTEFATOS + "editor.png" });
+    expect(errosPagina).toEqual([]);
+  }, 180000);
+});

@@ -1,0 +1,82 @@
+import { useState } from "react";
+import { FileDown, Loader2 } from "lucide-react";
+import { toast } from "sonner";
+import { useAuth } from "../api/sessao";
+import { textos } from "../app/textos/textos";
+import { Button } from "../app/ui";
+import { baixarArquivo } from "../geo/baixar";
+import type { Zona } from "../geo/tipos";
+import { carregarScriptLogo, carregarScriptMapaSatelite, carregarScriptRelatorio } from "../relatorios/carregar";
+import type { Entrada } from "../solo/tipos";
+import { mensagemDoErro } from "./erros";
+import { analiseSoloDasZonas } from "./relatorio";
+import type { ContextoRelatorio } from "./useEditorAnalise";
+
+export interface BotaoRelatorioProps {
+  nomeAnalise: string;
+  assinadoEm: string | null;
+  contexto: ContextoRelatorio;
+  zonas: Zona[];
+  camposDose: string[];
+  /** The property the map is coloured by, if any. */
+  coloracao?: string;
+  casamentoPorZona: ReadonlyMap<string, string>;
+  entradaPorId: ReadonlyMap<string, Entrada>;
+}
+
+const carregar = <T,>(script: () => Promise<T>) =>
+  script().catch((erro: unknown) => {
+    throw new Error(textos.editorSemGerador, { cause: erro });
+  });
+
+/** "Baixar relatório (PDF)": loads the report scripts, the logo and the snapshot, writes the PDF. */
+export function BotaoRelatorio(p: BotaoRelatorioProps) {
+  const { sessao } = useAuth();
+  const [gerando, setGerando] = useState(false);
+
+  async function gerar() {
+    const org = sessao?.organizacoes.find((o) => o.id === sessao.orgAtual?.id)?.nome ?? "";
+    const campoCor = p.coloracao || p.camposDose[0] || undefined;
+    setGerando(true);
+    const aviso = toast.loading(textos.editorGerandoPdf);
+    try {
+      const [relatorio, logo, mapa] = await Promise.all([
+        carregar(carregarScriptRelatorio),
+        carregar(carregarScriptLogo),
+        carregar(carregarScriptMapaSatelite),
+      ]);
+      const [imagemLogo, mapaImg] = await Promise.all([logo.carregarLogoRelatorio(), mapa.renderMapaSatelite(p.zonas, campoCor)]);
+      const arquivo = relatorio.gerarRelatorioPdf({
+        org,
+        logo: imagemLogo,
+        mapaImg,
+        produtor: p.contexto.produtor,
+        documento: p.contexto.documento,
+        fazenda: p.contexto.fazenda,
+        local: p.contexto.local,
+        talhao: p.contexto.talhao,
+        areaHa: p.contexto.areaHa,
+        nomeAnalise: p.nomeAnalise,
+        rt: sessao?.nome ?? null,
+        assinadoEm: p.assinadoEm,
+        zonas: p.zonas,
+        camposDose: p.camposDose,
+        analiseSolo: analiseSoloDasZonas(p.zonas, p.casamentoPorZona, p.entradaPorId),
+        ...(campoCor ? { campoCor } : {}),
+      });
+      baixarArquivo(arquivo.nomeArquivo, arquivo.bytes);
+      toast.success(p.zonas.length > 0 && !mapaImg ? textos.editorPdfSemImagem : textos.editorPdfPronto, { id: aviso });
+    } catch (erro) {
+      toast.error(mensagemDoErro(erro), { id: aviso });
+    } finally {
+      setGerando(false);
+    }
+  }
+
+  return (
+    <Button type="button" className="w-full" disabled={gerando} onClick={() => void gerar()}>
+      {gerando ? <Loader2 className="animate-spin" /> : <FileDown />}
+      {textos.editorRelatorioPdf}
+    </Button>
+  );
+}

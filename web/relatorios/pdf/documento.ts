@@ -1,0 +1,75 @@
+// What every PDF report shares: an A4 document in millimetres with the embedded font, tables in
+// that font, the page-break rule and the pt-BR number and date forms. Lives in the PDF library's
+// chunk, loaded only with a report.
+import { jsPDF } from "jspdf";
+import { autoTable, type UserOptions } from "jspdf-autotable";
+import { FONTE_NEGRITO, FONTE_NORMAL } from "virtual:fonte-relatorio";
+
+export { jsPDF };
+
+/** Family name of the embedded DejaVu Sans, with the styles "normal" and "bold". */
+export const FONTE = "DejaVuSans";
+
+/** A4 portrait in millimetres: side margins, top of a new page and the bottom limit of blocks. */
+export const PAGINA = Object.freeze({ largura: 210, altura: 297, margem: 14, topo: 16, limite: 281 });
+
+export type Rgb = readonly [number, number, number];
+
+/** A new A4 portrait document whose current font is the embedded one. */
+export function criarDocumentoPdf(): jsPDF {
+  const doc = new jsPDF({ unit: "mm", format: "a4", orientation: "portrait", compress: true });
+  doc.addFileToVFS("DejaVuSans.ttf", FONTE_NORMAL);
+  doc.addFont("DejaVuSans.ttf", FONTE, "normal");
+  doc.addFileToVFS("DejaVuSans-Bold.ttf", FONTE_NEGRITO);
+  doc.addFont("DejaVuSans-Bold.ttf", FONTE, "bold");
+  doc.setFont(FONTE, "normal");
+  return doc;
+}
+
+/** Sets font style, size and colour in one call; the family stays the embedded one. */
+export function fonte(doc: jsPDF, estilo: "normal" | "bold", tamanho: number, cor?: Rgb): void {
+  doc.setFont(FONTE, estilo);
+  doc.setFontSize(tamanho);
+  if (cor) doc.setTextColor(cor[0], cor[1], cor[2]);
+}
+
+/** Composed form of a text, so accents print as one glyph each. */
+export const textoPdf = (texto: string): string => String(texto ?? "").normalize("NFC");
+
+/**
+ * Where a block of the given height can start: `y` itself, or the top of a new page when the
+ * block would pass the bottom limit.
+ */
+export function garantirEspaco(doc: jsPDF, y: number, altura: number): number {
+  if (y + altura <= PAGINA.limite) return y;
+  doc.addPage();
+  return PAGINA.topo;
+}
+
+/** A table in the embedded font; returns the y of its end. */
+export function tabelaPdf(doc: jsPDF, opcoes: UserOptions): number {
+  autoTable(doc, { ...opcoes, styles: { font: FONTE, ...opcoes.styles } });
+  return (doc as jsPDF & { lastAutoTable: { finalY: number } }).lastAutoTable.finalY;
+}
+
+const formatos = new Map<number, Intl.NumberFormat>();
+
+/** pt-BR number with at most the given decimals, no trailing zeros, halves away from zero. */
+export function numeroPdf(valor: number, casas = 2): string {
+  let formato = formatos.get(casas);
+  if (!formato) {
+    formato = new Intl.NumberFormat("pt-BR", { maximumFractionDigits: casas, minimumFractionDigits: 0 });
+    formatos.set(casas, formato);
+  }
+  const texto = formato.format(valor);
+  // A small negative that rounds to zero is written without its sign.
+  return /^-0(,0*)?$/.test(texto) ? texto.slice(1) : texto;
+}
+
+const formatoData = new Intl.DateTimeFormat("pt-BR", { day: "2-digit", month: "2-digit", year: "numeric" });
+
+/** Local date as dd/mm/aaaa. */
+export const dataPdf = (data: Date): string => formatoData.format(data);
+
+/** The document's bytes. */
+export const bytesPdf = (doc: jsPDF): Uint8Array => new Uint8Array(doc.output("arraybuffer"));

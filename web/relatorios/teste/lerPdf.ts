@@ -1,0 +1,35 @@
+// Reads a produced PDF back with pdf.js (legacy build, for Node): every text item with its page
+// and its position in millimetres from the top-left corner, as the report writer places them.
+import { getDocument } from "pdfjs-dist/legacy/build/pdf.mjs";
+
+export interface TextoLido {
+  pagina: number;
+  texto: string;
+  x: number;
+  y: number;
+}
+
+const MM = 25.4 / 72;
+
+export async function lerTextosPdf(bytes: Uint8Array): Promise<{ paginas: number; textos: TextoLido[] }> {
+  const doc = await getDocument({ data: bytes.slice(), isEvalSupported: false, verbosity: 0 }).promise;
+  const textos: TextoLido[] = [];
+  for (let n = 1; n <= doc.numPages; n++) {
+    const pagina = await doc.getPage(n);
+    const altura = pagina.view[3];
+    for (const item of (await pagina.getTextContent()).items) {
+      if (!("str" in item) || item.str.trim() === "") continue;
+      textos.push({ pagina: n, texto: item.str, x: item.transform[4] * MM, y: (altura - item.transform[5]) * MM });
+    }
+  }
+  const paginas = doc.numPages;
+  await doc.destroy();
+  return { paginas, textos };
+}
+
+/** The first item whose text starts with the given text. */
+export function achar(textos: readonly TextoLido[], inicio: string): TextoLido {
+  const t = textos.find((x) => x.texto.startsWith(inicio));
+  if (!t) throw new Error(`texto ausente no PDF: ${inicio}\n${textos.map((x) => x.texto).join(" | ")}`);
+  return t;
+}
