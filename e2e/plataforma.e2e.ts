@@ -112,7 +112,7 @@ describe("users", () => {
     await c.foto("plataforma-usuarios");
   });
 
-  test("own row and an organisation's only manager cannot be disabled", async () => {
+  test("own row and an organisation's only manager cannot be disabled; the service refuses it too", async () => {
     expect(await linha("(você)").innerText()).toContain(PLATAFORMA.email);
     expect(await desativado(acao("(você)", "Remover admin"))).toBe(true);
     expect(await desativado(acao("(você)", "Desativar"))).toBe(true);
@@ -121,6 +121,11 @@ describe("users", () => {
     expect(await acao(COOP.nome, "Desativar").getAttribute("title")).toBe(`Único administrador ativo de ${COOP.org} — não pode ser desativado.`);
     // Two managers in Agro Sul: either may be disabled.
     expect(await desativado(acao(ADMIN.nome, "Desativar"))).toBe(false);
+
+    const admin = await c.cliente(PLATAFORMA.email, PLATAFORMA.senha);
+    const otavio = (await admin.platform.usuarios.query({ busca: COOP.email }))[0];
+    await expect(admin.platform.setDisabled.mutate({ userId: otavio.id, disabled: true })).rejects.toThrow(/último administrador ativo/);
+    expect((await admin.platform.usuarios.query({ busca: COOP.email }))[0].ativo).toBe(true);
   });
 
   test("disable and enable: the user loses and regains the sign-in; the other manager becomes the only one", async () => {
@@ -178,9 +183,12 @@ describe("organisations", () => {
     await c.irPara("/admin/orgs");
     await c.pagina.getByText("2 organizações — cada cliente do SaaS é uma organização").waitFor();
     const celulas = async (nome: string) => (await linha(nome).getByRole("cell").allInnerTexts()).map((t) => t.trim());
-    const hoje = new Date().toLocaleDateString("pt-BR", { timeZone: "America/Sao_Paulo" });
-    expect(await celulas(DONO.org)).toEqual([DONO.org, "PRESTADOR", "4", "1", "1", "3", hoje]);
-    expect(await celulas(COOP.org)).toEqual([COOP.org, "PRESTADOR", "1", "0", "0", "0", hoje]);
+    // "Desde" is the creation's calendar date where the user is (the browser runs in São Paulo).
+    const orgs = await (await c.cliente(PLATAFORMA.email, PLATAFORMA.senha)).platform.organizacoes.query();
+    const desde = (nome: string) =>
+      new Date(orgs.find((o) => o.nome === nome)!.criadoEm).toLocaleDateString("pt-BR", { timeZone: "America/Sao_Paulo" });
+    expect(await celulas(DONO.org)).toEqual([DONO.org, "PRESTADOR", "4", "1", "1", "3", desde(DONO.org)]);
+    expect(await celulas(COOP.org)).toEqual([COOP.org, "PRESTADOR", "1", "0", "0", "0", desde(COOP.org)]);
 
     const tipo = c.pagina.getByRole("combobox", { name: `Tipo de ${COOP.org}` });
     expect(await tipo.getAttribute("title")).toBe("COOPERATIVA liga a carteira obrigatória por técnico");

@@ -22,3 +22,14 @@ export async function cronometrar(rodadas: number, passo: () => Promise<number>)
 
 /** Prints one figure line in the form the bench runner keeps. */
 export const linha = (texto: string) => console.log("  " + texto);
+
+/** Chromium asks for these encodings; the service's answer time depends on the one it picks. */
+export const COMO_O_NAVEGADOR = "gzip, deflate, br, zstd";
+
+/** One query to the service over plain fetch, asking for the given encodings; answers its data. */
+export async function consulta<T = any>(base: string, token: string, proc: string, input: unknown, codificacao = "identity"): Promise<T> {
+  const r = await fetch(`${base}/trpc/${proc}?input=${encodeURIComponent(JSON.stringify(input))}`, {
+    headers: { authorization: "Bearer " + token, "accept-encoding": codificacao },
+  });
+  return (await r.json()).result.data as T;
+}

@@ -2,7 +2,7 @@
 // service's own answer time for the same lists.
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { abrirCenario, type Cenario } from "../../e2e/apoio/cenario";
-import { RODADAS, cronometrar, linha, ms } from "./medir";
+import { COMO_O_NAVEGADOR, RODADAS, consulta, cronometrar, linha, ms } from "./medir";
 
 const USUARIOS = 10000;
 const ADMIN = { email: "plataforma@lavrinox.local", senha: "painel-geral-9" };
@@ -28,16 +28,9 @@ beforeAll(async () => {
 
 afterAll(() => c?.fechar());
 
-// Chromium asks for these encodings; the service's answer time depends on the one it picks.
-const COMO_O_NAVEGADOR = "gzip, deflate, br, zstd";
-
 async function chamada(input: object, codificacao = "identity"): Promise<number> {
   const inicio = performance.now();
-  const r = await fetch(`${c.servico.base}/trpc/platform.usuarios?input=${encodeURIComponent(JSON.stringify(input))}`, {
-    headers: { authorization: "Bearer " + token, "accept-encoding": codificacao },
-  });
-  const corpo = await r.json();
-  expect(corpo.result.data.length).toBeGreaterThan(0);
+  expect((await consulta<unknown[]>(c.servico.base, token, "platform.usuarios", input, codificacao)).length).toBeGreaterThan(0);
   return performance.now() - inicio;
 }
 

@@ -164,6 +164,26 @@ describe("monitoring tab: the series while the service fills it", () => {
     expect(document.querySelector("[data-grafico-linha]")).toBeNull();
   });
 
+  test("another field: its image is asked for its own newest date, never for the previous field's", async () => {
+    let soltarT2!: () => void;
+    responder = (p) => {
+      if (p.proc === "monitoring.imagem") return IMAGEM;
+      if (p.input.fieldId === "t1") return serie(false, ["2024-01-01", 0.1], ["2024-02-01", 0.2]);
+      return new Promise((ok) => (soltarT2 = () => ok(serie(false, ["2025-05-05", 0.7]))));
+    };
+    await abrir("t1");
+    expect(pedidos.filter((p) => p.proc === "monitoring.imagem").map((p) => p.input)).toEqual([{ fieldId: "t1", data: "2024-02-01" }]);
+    redesenhar("t2");
+    await esperar(0);
+    expect(texto()).toContain("Abrindo o monitoramento do talhão…");
+    soltarT2();
+    await esperar(0);
+    expect(pedidos.filter((p) => p.proc === "monitoring.imagem").map((p) => p.input)).toEqual([
+      { fieldId: "t1", data: "2024-02-01" },
+      { fieldId: "t2", data: "2025-05-05" },
+    ]);
+  });
+
   test("a failed first load: the message and the way back to the fields", async () => {
     responder = () => new Error("Nenhuma fonte de imagens de satélite está configurada neste serviço.");
     await abrir();

@@ -27,7 +27,14 @@ export function useSerieNdvi(fieldId: string): EstadoSerieNdvi {
   const [parado, setParado] = useState(false);
   // Each start of the polling: the first of a field is a full load, a retry is silent.
   const [partida, setPartida] = useState({ fieldId, silenciosa: false, n: 0 });
-  if (partida.fieldId !== fieldId) setPartida({ fieldId, silenciosa: false, n: partida.n + 1 });
+  if (partida.fieldId !== fieldId) {
+    // Another field: nothing of the previous one is shown, not even for one frame.
+    setPartida({ fieldId, silenciosa: false, n: partida.n + 1 });
+    setPontos(null);
+    setPreenchendo(false);
+    setCarregando(true);
+    setErro(null);
+  }
 
   useEffect(() => {
     if (!partida.fieldId) return;
@@ -60,10 +67,6 @@ export function useSerieNdvi(fieldId: string): EstadoSerieNdvi {
     }
 
     setParado(false);
-    if (!partida.silenciosa) {
-      setPontos(null);
-      setPreenchendo(false);
-    }
     void carregar(partida.silenciosa);
     return () => {
       vivo = false;

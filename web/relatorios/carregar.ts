@@ -3,3 +3,4 @@
 export const carregarScriptRelatorio = () => import("./relatorioPdf");
 export const carregarScriptLogo = () => import("./logoRelatorio");
 export const carregarScriptMapaSatelite = () => import("./mapaSatelite");
+export const carregarScriptEvolucao = () => import("./evolucao");

@@ -1,14 +1,20 @@
 // Field-evolution report: one small chart per soil parameter across the campaigns, then a table.
-import { jsPDF } from "jspdf";
-import autoTable from "jspdf-autotable";
 import { slugRelatorio } from "../geo/slug";
 import type { ArquivoGerado } from "../geo/tipos";
-
-export interface ImagemRelatorio {
-  dataUrl: string;
-  w: number;
-  h: number;
-}
+import {
+  PAGINA,
+  bytesPdf,
+  criarDocumentoPdf,
+  dataPdf,
+  fonte,
+  garantirEspaco,
+  numeroPdf,
+  tabelaPdf,
+  textoPdf,
+  type Rgb,
+  type jsPDF,
+} from "./pdf/documento";
+import type { ImagemRelatorio } from "./tipos";
 
 export interface ItemEvolucao {
   rotulo: string;
@@ -33,30 +39,17 @@ export const PARAMETROS_EVOLUCAO = [
   { chave: "argilaPercent", rotulo: "Argila %", casas: 0 },
 ] as const;
 
-type Rgb = [number, number, number];
 const VERDE: Rgb = [22, 163, 74];
 const CINZA: Rgb = [120, 120, 120];
 const ESCURO: Rgb = [30, 30, 30];
 const REGRA: Rgb = [220, 220, 220];
 const EIXO: Rgb = [210, 210, 210];
 
-const MARGEM = 14;
-const DIREITA = 196;
-const LIMITE_Y = 281;
-const TOPO_PAGINA = 16;
-const LARGURA_GRAFICO = (210 - 2 * MARGEM - 10) / 2;
+const MARGEM = PAGINA.margem;
+const DIREITA = PAGINA.largura - PAGINA.margem;
+const LARGURA_GRAFICO = (PAGINA.largura - 2 * MARGEM - 10) / 2;
 const ALTURA_GRAFICO = 42;
 const COLUNAS_X = [MARGEM, MARGEM + LARGURA_GRAFICO + 10];
-
-export function formatarNumeroPdf(v: number, casas: number): string {
-  return new Intl.NumberFormat("pt-BR", { maximumFractionDigits: casas }).format(v);
-}
-
-const dois = (n: number) => String(n).padStart(2, "0");
-const hoje = () => {
-  const d = new Date();
-  return `${dois(d.getDate())}/${dois(d.getMonth() + 1)}/${d.getFullYear()}`;
-};
 
 export interface EscalaGrafico {
   base: number;
@@ -79,9 +72,7 @@ interface PontoSerie {
 function desenharGrafico(doc: jsPDF, x: number, y: number, rotulo: string, casas: number, serie: readonly PontoSerie[]) {
   const w = LARGURA_GRAFICO;
   const h = ALTURA_GRAFICO;
-  doc.setFont("helvetica", "bold");
-  doc.setFontSize(9);
-  doc.setTextColor(...ESCURO);
+  fonte(doc, "bold", 9, ESCURO);
   doc.text(rotulo, x, y);
 
   const L = x + 12;
@@ -98,11 +89,9 @@ function desenharGrafico(doc: jsPDF, x: number, y: number, rotulo: string, casas
   doc.line(L, Tp, L, Tp + H);
   doc.line(L, Tp + H, L + W, Tp + H);
 
-  doc.setFont("helvetica", "normal");
-  doc.setFontSize(6);
-  doc.setTextColor(...CINZA);
-  doc.text(formatarNumeroPdf(topo, casas), L - 1.5, Tp + 1.5, { align: "right" });
-  doc.text(formatarNumeroPdf(base, casas), L - 1.5, Tp + H, { align: "right" });
+  fonte(doc, "normal", 6, CINZA);
+  doc.text(numeroPdf(topo, casas), L - 1.5, Tp + 1.5, { align: "right" });
+  doc.text(numeroPdf(base, casas), L - 1.5, Tp + H, { align: "right" });
 
   doc.setDrawColor(...VERDE);
   doc.setFillColor(...VERDE);
@@ -112,10 +101,10 @@ function desenharGrafico(doc: jsPDF, x: number, y: number, rotulo: string, casas
 
   if (n <= 8) {
     doc.setTextColor(...ESCURO);
-    serie.forEach((p, i) => doc.text(formatarNumeroPdf(p.valor, casas), px(i), py(p.valor) - 2, { align: "center" }));
+    serie.forEach((p, i) => doc.text(numeroPdf(p.valor, casas), px(i), py(p.valor) - 2, { align: "center" }));
   }
   doc.setTextColor(...CINZA);
-  serie.forEach((p, i) => doc.text(p.rotulo, px(i), Tp + H + 4, { align: "center" }));
+  serie.forEach((p, i) => doc.text(textoPdf(p.rotulo), px(i), Tp + H + 4, { align: "center" }));
 }
 
 export function nomeArquivoEvolucao(nomeTalhao: string): string {
@@ -123,7 +112,7 @@ export function nomeArquivoEvolucao(nomeTalhao: string): string {
 }
 
 export function gerarHistoricoPdf({ nomeTalhao, logo, itens }: EntradaEvolucao): ArquivoGerado {
-  const doc = new jsPDF({ orientation: "portrait", unit: "mm", format: "a4" });
+  const doc = criarDocumentoPdf();
 
   let tituloX = MARGEM;
   if (logo) {
@@ -131,27 +120,20 @@ export function gerarHistoricoPdf({ nomeTalhao, logo, itens }: EntradaEvolucao):
     doc.addImage(logo.dataUrl, "PNG", MARGEM, 8, largura, 12);
     tituloX = MARGEM + largura + 4;
   }
-  doc.setFont("helvetica", "bold");
-  doc.setFontSize(18);
-  doc.setTextColor(...VERDE);
+  fonte(doc, "bold", 18, VERDE);
   doc.text("Lavrinox", tituloX, 16);
-  doc.setFontSize(12);
-  doc.setTextColor(...ESCURO);
+  fonte(doc, "bold", 12, ESCURO);
   doc.text("Evolução do talhão", tituloX, 23);
-  doc.setFont("helvetica", "normal");
-  doc.setFontSize(9);
-  doc.setTextColor(...CINZA);
-  doc.text(hoje(), DIREITA, 16, { align: "right" });
+  fonte(doc, "normal", 9, CINZA);
+  doc.text(dataPdf(new Date()), DIREITA, 16, { align: "right" });
   doc.setDrawColor(...REGRA);
   doc.line(MARGEM, 30, DIREITA, 30);
 
-  doc.setFontSize(10);
-  doc.setTextColor(...ESCURO);
-  doc.setFont("helvetica", "bold");
+  fonte(doc, "bold", 10, ESCURO);
   doc.text("Talhão: ", MARGEM, 37);
   const larguraRotulo = doc.getTextWidth("Talhão: ");
-  doc.setFont("helvetica", "normal");
-  doc.text(nomeTalhao, MARGEM + larguraRotulo, 37);
+  fonte(doc, "normal", 10, ESCURO);
+  doc.text(textoPdf(nomeTalhao), MARGEM + larguraRotulo, 37);
   let y = 45;
 
   let coluna = 0;
@@ -161,11 +143,9 @@ export function gerarHistoricoPdf({ nomeTalhao, logo, itens }: EntradaEvolucao):
       return typeof v === "number" ? [{ rotulo: item.rotulo, valor: v }] : [];
     });
     if (serie.length < 2) continue;
-    if (y + ALTURA_GRAFICO + 6 > LIMITE_Y) {
-      doc.addPage();
-      y = TOPO_PAGINA;
-      coluna = 0;
-    }
+    const novoY = garantirEspaco(doc, y, ALTURA_GRAFICO + 6);
+    if (novoY !== y) coluna = 0;
+    y = novoY;
     desenharGrafico(doc, COLUNAS_X[coluna], y, p.rotulo, p.casas, serie);
     if (coluna === 1) y += ALTURA_GRAFICO + 8;
     coluna = 1 - coluna;
@@ -176,24 +156,20 @@ export function gerarHistoricoPdf({ nomeTalhao, logo, itens }: EntradaEvolucao):
     p.rotulo,
     ...itens.map((i) => {
       const v = i.laudo[p.chave];
-      return typeof v === "number" ? formatarNumeroPdf(v, p.casas) : "—";
+      return typeof v === "number" ? numeroPdf(v, p.casas) : "—";
     }),
   ]);
   if (linhas.length > 0) {
-    if (y + 30 > LIMITE_Y) {
-      doc.addPage();
-      y = TOPO_PAGINA;
-    }
-    autoTable(doc, {
-      startY: y,
+    tabelaPdf(doc, {
+      startY: garantirEspaco(doc, y, 30),
       margin: { left: MARGEM, right: MARGEM },
-      head: [["Parâmetro", ...itens.map((i) => i.rotulo)]],
+      head: [["Parâmetro", ...itens.map((i) => textoPdf(i.rotulo))]],
       body: linhas,
       styles: { fontSize: 8, cellPadding: 1.5, overflow: "linebreak" },
-      headStyles: { fillColor: VERDE, halign: "center" },
+      headStyles: { fillColor: [...VERDE], halign: "center" },
       columnStyles: { 0: { halign: "left" } },
     });
   }
 
-  return { nomeArquivo: nomeArquivoEvolucao(nomeTalhao), bytes: new Uint8Array(doc.output("arraybuffer")) };
+  return { nomeArquivo: nomeArquivoEvolucao(nomeTalhao), bytes: bytesPdf(doc) };
 }

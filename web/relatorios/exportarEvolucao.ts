@@ -1,9 +1,16 @@
+import { textos } from "../app/textos/textos";
 import { baixarArquivo } from "../geo/baixar";
+import { carregarScriptEvolucao, carregarScriptLogo } from "./carregar";
 import type { ItemEvolucao } from "./evolucao";
 
-/** Loads the report script on demand, writes the field-evolution PDF and hands it to the download. */
+const carregar = <T>(script: () => Promise<T>) =>
+  script().catch((erro: unknown) => {
+    throw new Error(textos.editorSemGerador, { cause: erro });
+  });
+
+/** Loads the report and logo scripts together, writes the field-evolution PDF and hands it to the download. */
 export async function exportarEvolucao({ nomeTalhao, itens }: { nomeTalhao: string; itens: ItemEvolucao[] }): Promise<void> {
-  const { gerarHistoricoPdf } = await import("./evolucao");
-  const { nomeArquivo, bytes } = gerarHistoricoPdf({ nomeTalhao, logo: null, itens });
+  const [relatorio, logo] = await Promise.all([carregar(carregarScriptEvolucao), carregar(carregarScriptLogo)]);
+  const { nomeArquivo, bytes } = relatorio.gerarHistoricoPdf({ nomeTalhao, logo: await logo.carregarLogoRelatorio(), itens });
   baixarArquivo(nomeArquivo, bytes);
 }

@@ -7,6 +7,8 @@ export interface TextoLido {
   texto: string;
   x: number;
   y: number;
+  /** The right end of the item. */
+  fim: number;
 }
 
 const MM = 25.4 / 72;
@@ -19,7 +21,8 @@ export async function lerTextosPdf(bytes: Uint8Array): Promise<{ paginas: number
     const altura = pagina.view[3];
     for (const item of (await pagina.getTextContent()).items) {
       if (!("str" in item) || item.str.trim() === "") continue;
-      textos.push({ pagina: n, texto: item.str, x: item.transform[4] * MM, y: (altura - item.transform[5]) * MM });
+      const x = item.transform[4];
+      textos.push({ pagina: n, texto: item.str, x: x * MM, y: (altura - item.transform[5]) * MM, fim: (x + item.width) * MM });
     }
   }
   const paginas = doc.numPages;
