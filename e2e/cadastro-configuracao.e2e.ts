@@ -1,6 +1,6 @@
 // Products and formulas pages in headless Chromium against a real service: every change read
 // back through org.getConfig, the other list never overwritten, and a faulty formula's message.
-import { describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test } from "vitest";
 import type { Route } from "playwright-core";
 import { FORMULAS_EXEMPLO, PRODUTOS_PADRAO } from "../web/solo/catalogo";
 import type { OrgConfig } from "../web/solo/tipos";
@@ -36,6 +36,8 @@ const confirmar = async (titulo: string, botao: string) => {
 };
 
 describe("products page", () => {
+  // Each step waits for its own toast: none may be left over from the step before.
+  afterEach(() => fecharToasts());
   test("the shell seeds the document; the page lists the 15 defaults with their rules", async () => {
     await entrarComo("AGRONOMO", "/");
     await sondar(async () => (await config()).formulas?.length).toBe(3);

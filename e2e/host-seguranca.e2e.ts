@@ -51,9 +51,11 @@ test("the product page loads no local file: script, image, fetch and frame are r
   const locais = "file://" + join(pasta, "locais");
   const resultado = await j.avaliar(`${CARREGAR}
     const quadro = new Promise((ok) => {
-      addEventListener("message", (e) => ok(e.data));
+      const iframe = Object.assign(document.createElement("iframe"), { src: ${JSON.stringify(locais + "/pagina.html")} });
+      // The page's own libraries post messages to the window too; only the frame's count.
+      addEventListener("message", (e) => { if (e.source === iframe.contentWindow) ok(e.data); });
       setTimeout(() => ok("não rodou"), 3000);
-      document.body.append(Object.assign(document.createElement("iframe"), { src: ${JSON.stringify(locais + "/pagina.html")} }));
+      document.body.append(iframe);
     });
     return {
       script: await carregar(document.createElement("script"), "src", ${JSON.stringify(locais + "/sonda.js")}),

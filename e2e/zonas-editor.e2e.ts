@@ -175,7 +175,7 @@ describe("zone editor", () => {
   test("zones from the satellite history: the service's refusal as an error toast, the map as it was", async () => {
     const antes = await rotulosDoMapa(pagina());
     await botao("Gerar por satélite").click();
-    await toast(pagina(), "Nenhuma fonte de imagens de satélite está configurada").waitFor();
+    await toast(pagina(), "Não foi possível consultar o catálogo de imagens de satélite").waitFor();
     expect(await rotulosDoMapa(pagina())).toEqual(antes);
     await aguardar(() => botao("Gerar por satélite").isEnabled()).toBe(true);
   });

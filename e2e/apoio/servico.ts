@@ -22,11 +22,19 @@ export interface Servico {
   parar(): Promise<void>;
 }
 
-export async function iniciarServico(opcoes: { linkRedefinicao: string }): Promise<Servico> {
+// Tests never reach the public imagery catalogue: unless a suite brings its own, the
+// service asks a closed loopback port and answers that the catalogue could not be read.
+const SEM_CATALOGO = ["--catalogo-imagens", "http://127.0.0.1:9/v1", "--hosts-imagens", "http://127.0.0.1:9"];
+
+export async function iniciarServico(opcoes: { linkRedefinicao: string; args?: string[] }): Promise<Servico> {
   const dados = await mkdtemp(join(tmpdir(), "lavrinox-servico-"));
   const filho: ChildProcess = spawn(
     BINARIO,
-    ["--dados", dados, "--porta", "0", "--custo-senha", "minimo", "--silencioso", "--link-redefinicao", opcoes.linkRedefinicao],
+    [
+      ...["--dados", dados, "--porta", "0", "--custo-senha", "minimo", "--silencioso"],
+      ...["--link-redefinicao", opcoes.linkRedefinicao],
+      ...(opcoes.args ?? SEM_CATALOGO),
+    ],
     { stdio: ["ignore", "pipe", "inherit"] },
   );
   const base = await new Promise<string>((ok, falha) => {
