@@ -26,6 +26,7 @@ struct Configuracao {
   size_t limiteCorpo = 16 * 1024 * 1024;   // bytes
   int fios = 32;
   int conexoes = 1000;                     // open at once
+  size_t cacheRespostas = 256;             // MB of answers shared by all threads (0: none)
   std::vector<std::string> nomesPublicos;  // Host names besides loopback and `endereco`
   int tentativasLogin = 5;
   int64_t bloqueioLogin = 900; // seconds

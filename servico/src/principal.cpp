@@ -198,6 +198,8 @@ int main(int argc, char **argv) {
   app.add_option("--conexoes", c.conexoes, "conexões abertas ao mesmo tempo")
       ->check(CLI::Range(1, 1000000))
       ->envname("LAVRINOX_CONEXOES");
+  app.add_option("--cache-respostas", c.cacheRespostas, "MB de respostas guardadas para todos os fios (0: nenhuma)")
+      ->envname("LAVRINOX_CACHE_RESPOSTAS");
   app.add_option("--nome-publico", c.nomesPublicos,
                  "nomes pelos quais o serviço é chamado (cabeçalho Host), além do loopback e do endereço de escuta")
       ->delimiter(',')

@@ -10,6 +10,7 @@
 #include "imagens/imagens.hpp"
 
 #include <memory>
+#include <mutex>
 
 namespace lavrinox {
 
@@ -30,6 +31,9 @@ struct Servico {
   CaixaSaida caixa;
   // The imagery pipeline, started by the running service (absent in tools and tests).
   std::unique_ptr<imagens::ServicoImagens> imagens;
+  // Answers and token checks shared by all threads (made on first use).
+  std::once_flag cachesCriados;
+  std::shared_ptr<struct CachesDeAtendimento> caches;
   // Declared last: its pending tasks use the members above while it stops.
   FilaDeFundo fundo;
 };

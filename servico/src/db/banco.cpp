@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <unordered_map>
+#include <vector>
 
 namespace lavrinox {
 
@@ -14,12 +14,24 @@ namespace {
 
 std::atomic<uint64_t> proximaSerie{1};
 
+// Tables read by this thread's statements (see `Banco::lerDoZero`).
+thread_local Tabelas tabelasLidas = 0;
+
+Tabelas bitOuTodas(const Banco &b, const char *tabela) {
+  int bit = tabela ? b.bitDe(tabela) : -1;
+  return bit < 0 ? ~Tabelas(0) : Tabelas(1) << bit;
+}
+
+} // namespace
+
 struct ConexaoLocal {
-  explicit ConexaoLocal(const std::string &caminho)
+  ConexaoLocal(const std::string &caminho, Banco *banco)
       : db(caminho, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA busy_timeout = 10000");
+    // Pages read through the shared mapping, not copied into each connection's cache.
+    db.exec("PRAGMA mmap_size = 268435456");
     // dobrar(text): lower case without accents, for searches.
     sqlite3_create_function_v2(db.getHandle(), "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                [](sqlite3_context *ctx, int, sqlite3_value **args) {
@@ -29,19 +41,83 @@ struct ConexaoLocal {
                                  sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
                                },
                                nullptr, nullptr, nullptr);
+    // Every table a statement reads, as it is prepared.
+    sqlite3_set_authorizer(
+        db.getHandle(),
+        [](void *b, int acao, const char *tabela, const char *, const char *, const char *) {
+          if (acao == SQLITE_READ) tabelasLidas |= bitOuTodas(*static_cast<Banco *>(b), tabela);
+          return SQLITE_OK;
+        },
+        banco);
   }
+
+  // Writer only: the tables the open transaction changed.
+  void escutarEscritas(Banco *banco) {
+    sqlite3_update_hook(
+        db.getHandle(),
+        [](void *c, int op, const char *, const char *tabela, sqlite3_int64) {
+          auto *self = static_cast<ConexaoLocal *>(c);
+          Tabelas t = bitOuTodas(*self->banco, tabela);
+          self->escritas |= t;
+          if (op == SQLITE_DELETE) self->apagadas |= t;
+        },
+        this);
+    sqlite3_rollback_hook(db.getHandle(), [](void *c) { static_cast<ConexaoLocal *>(c)->esquecerEscritas(); }, this);
+    this->banco = banco;
+  }
+
+  int64_t versaoDosDados() {
+    auto &st = preparar("PRAGMA data_version");
+    st.executeStep();
+    int64_t v = st.getColumn(0).getInt64();
+    st.reset();
+    return v;
+  }
+
+  SQLite::Statement &preparar(const std::string &sql) {
+    auto &item = cache[sql];
+    if (!item.st) {
+      Tabelas antes = tabelasLidas;
+      tabelasLidas = 0;
+      item.st = std::make_unique<SQLite::Statement>(db, sql);
+      item.lidas = tabelasLidas;
+      tabelasLidas |= antes;
+    } else {
+      tabelasLidas |= item.lidas;
+    }
+    return *item.st;
+  }
+
   SQLite::Database db;
-  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> cache;
+  struct Preparada {
+    std::unique_ptr<SQLite::Statement> st;
+    Tabelas lidas = 0;
+  };
+  std::unordered_map<std::string, Preparada> cache;
+  int64_t versaoVista = -1;
+  void esquecerEscritas() { escritas = apagadas = 0; }
+
+  Banco *banco = nullptr;
+  // Tables changed, and those with deleted rows (their deletes may cascade).
+  Tabelas escritas = 0, apagadas = 0;
 };
+
+namespace {
 
 thread_local std::unordered_map<uint64_t, std::unique_ptr<ConexaoLocal>> conexoes;
 thread_local int profundidade = 0;
+thread_local ConexaoLocal *emTransacao = nullptr;
+thread_local std::optional<std::string> orgDoEscopo;
 
-ConexaoLocal &local(uint64_t serie, const std::string &caminho) {
+ConexaoLocal &local(uint64_t serie, const std::string &caminho, Banco *banco) {
   auto &c = conexoes[serie];
-  if (!c) c = std::make_unique<ConexaoLocal>(caminho);
+  if (!c) c = std::make_unique<ConexaoLocal>(caminho, banco);
   return *c;
 }
+
+// The organisation's own rows: only its members see them.
+const char *const kTabelasDaOrganizacao[] = {"produtores", "carteiras", "fazendas", "talhoes",
+                                             "zoneamentos", "analises", "programacoes"};
 
 } // namespace
 
@@ -49,29 +125,103 @@ Banco::Banco(std::string caminho) : caminho_(std::move(caminho)), serie_(proxima
   auto &db = conexao();
   db.exec("PRAGMA journal_mode = WAL");
   aplicarMigracoes(db);
+  mapearTabelas();
+  escritora_ = std::make_unique<ConexaoLocal>(caminho_, this);
+  escritora_->escutarEscritas(this);
+  versaoEscritora_ = escritora_->versaoDosDados();
 }
 
 Banco::~Banco() { conexoes.erase(serie_); }
 
-SQLite::Database &Banco::conexao() { return local(serie_, caminho_).db; }
+void Banco::mapearTabelas() {
+  auto &db = conexao();
+  std::vector<std::string> nomes;
+  {
+    SQLite::Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                            "ORDER BY name");
+    while (q.executeStep()) nomes.push_back(q.getColumn(0).getString());
+  }
+  // Past the bits there are, a table counts as all of them.
+  for (size_t i = 0; i < nomes.size() && i < kMaxTabelas; ++i) bits_[nomes[i]] = static_cast<int>(i);
+  for (const char *t : kTabelasDaOrganizacao) daOrganizacao_ |= bitOuTodas(*this, t);
+  // A delete cascades (or sets null) from a table to those that reference it.
+  std::array<Tabelas, kMaxTabelas> filhas{};
+  for (const auto &nome : nomes) {
+    SQLite::Statement q(db, "SELECT \"table\" FROM pragma_foreign_key_list(?)");
+    q.bind(1, nome);
+    while (q.executeStep()) {
+      int mae = bitDe(q.getColumn(0).getText());
+      if (mae >= 0) filhas[static_cast<size_t>(mae)] |= bitOuTodas(*this, nome.c_str());
+    }
+  }
+  for (size_t i = 0; i < kMaxTabelas; ++i) {
+    Tabelas alcance = Tabelas(1) << i, antes = 0;
+    while (alcance != antes) {
+      antes = alcance;
+      for (size_t k = 0; k < kMaxTabelas; ++k)
+        if (alcance & (Tabelas(1) << k)) alcance |= filhas[k];
+    }
+    cascata_[i] = alcance;
+  }
+}
+
+int Banco::bitDe(const char *tabela) const {
+  auto it = bits_.find(tabela);
+  return it == bits_.end() ? -1 : it->second;
+}
+
+SQLite::Database &Banco::conexao() {
+  if (emTransacao && emTransacao == escritora_.get()) return emTransacao->db;
+  return local(serie_, caminho_, this).db;
+}
 
 SQLite::Statement &Banco::preparar(const std::string &sql) {
-  auto &c = local(serie_, caminho_);
-  auto &st = c.cache[sql];
-  if (!st) st = std::make_unique<SQLite::Statement>(c.db, sql);
-  return *st;
+  if (emTransacao && emTransacao == escritora_.get()) return emTransacao->preparar(sql);
+  return local(serie_, caminho_, this).preparar(sql);
 }
 
-Banco::Versao Banco::versao() {
-  // The generation is read first: a commit after this point can only make
-  // the version look older than the data, never newer.
-  uint64_t geracao = geracao_.load();
-  auto &st = preparar("PRAGMA data_version");
-  st.executeStep();
-  int64_t dados = st.getColumn(0).getInt64();
-  st.reset();
-  return {geracao, dados};
+void Banco::lerDoZero() { tabelasLidas = 0; }
+
+Tabelas Banco::lidas() const { return tabelasLidas; }
+
+void Banco::conferirEscritora() {
+  // The writer commits every write of this process: its data version moves
+  // only when another process commits.
+  int64_t v = escritora_->versaoDosDados();
+  if (v != versaoEscritora_) {
+    versaoEscritora_ = v;
+    geracoes_.escreveu(std::nullopt, ~Tabelas(0));
+  }
 }
+
+bool Banco::semEscritasDeFora() {
+  auto &c = local(serie_, caminho_, this);
+  int64_t v = c.versaoDosDados();
+  if (v == c.versaoVista) return true;
+  // Someone committed since this connection last looked: this process's
+  // writer or another process. The writer's own version tells which.
+  std::unique_lock<std::mutex> l(escrita_, std::try_to_lock);
+  if (!l) return false;
+  conferirEscritora();
+  c.versaoVista = v;
+  return true;
+}
+
+void Banco::confirmou() {
+  Tabelas escritas = escritora_->escritas;
+  for (size_t i = 0; i < kMaxTabelas; ++i)
+    if (escritora_->apagadas & (Tabelas(1) << i)) escritas |= cascata_[i];
+  escritora_->esquecerEscritas();
+  bool daOrg = orgDoEscopo && (escritas & ~daOrganizacao_) == 0;
+  if (escritas) geracoes_.escreveu(daOrg ? orgDoEscopo : std::nullopt, escritas);
+  conferirEscritora();
+}
+
+Banco::Escopo::Escopo(std::optional<std::string> org) : anterior_(std::move(orgDoEscopo)) {
+  orgDoEscopo = std::move(org);
+}
+
+Banco::Escopo::~Escopo() { orgDoEscopo = std::move(anterior_); }
 
 Transacao::Transacao(Banco &banco) : banco_(banco) {
   if (profundidade > 0) {
@@ -80,7 +230,13 @@ Transacao::Transacao(Banco &banco) : banco_(banco) {
     return;
   }
   trava_ = std::unique_lock<std::mutex>(banco.escrita());
-  banco_.conexao().exec("BEGIN IMMEDIATE");
+  emTransacao = &banco.escritora();
+  try {
+    banco_.conexao().exec("BEGIN IMMEDIATE");
+  } catch (...) {
+    emTransacao = nullptr;
+    throw;
+  }
   ++profundidade;
 }
 
@@ -102,7 +258,9 @@ Transacao::~Transacao() {
       banco_.conexao().exec("ROLLBACK");
     } catch (...) {
     }
+    banco_.escritora().esquecerEscritas();
   }
+  emTransacao = nullptr;
 }
 
 } // namespace lavrinox

@@ -143,6 +143,68 @@ CREATE TABLE programacoes (
 CREATE INDEX programacoes_talhao ON programacoes(field_id);
 )SQL"},
       {2, imagens::sqlTabelasImagens()},
+      // Lists read only narrow columns: documents go to the end of their rows
+      // (rowids kept, they order the lists) and each list order and filter has
+      // a covering index, so a list never walks a document's pages.
+      {3, R"SQL(
+CREATE TABLE zoneamentos_novo (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizacoes(id) ON DELETE CASCADE,
+  field_id TEXT NOT NULL REFERENCES talhoes(id) ON DELETE CASCADE,
+  nome TEXT NOT NULL,
+  origem TEXT NOT NULL,
+  n_zonas INTEGER NOT NULL,
+  area_ha REAL NOT NULL,
+  criado_em TEXT NOT NULL,
+  atualizado_em TEXT NOT NULL,
+  geojson TEXT NOT NULL
+);
+INSERT INTO zoneamentos_novo (rowid, id, org_id, field_id, nome, origem, n_zonas, area_ha, criado_em,
+                              atualizado_em, geojson)
+  SELECT rowid, id, org_id, field_id, nome, origem, n_zonas, area_ha, criado_em, atualizado_em, geojson
+  FROM zoneamentos;
+DROP TABLE zoneamentos;
+ALTER TABLE zoneamentos_novo RENAME TO zoneamentos;
+CREATE INDEX zoneamentos_lista ON zoneamentos(field_id, n_zonas, id, nome, origem, area_ha, criado_em,
+                                              atualizado_em);
+CREATE INDEX zoneamentos_contagem ON zoneamentos(org_id, field_id, n_zonas);
+
+CREATE TABLE analises_novo (
+  id TEXT PRIMARY KEY,
+  org_id TEXT NOT NULL REFERENCES organizacoes(id) ON DELETE CASCADE,
+  farm_id TEXT NOT NULL REFERENCES fazendas(id) ON DELETE CASCADE,
+  field_id TEXT REFERENCES talhoes(id) ON DELETE SET NULL,
+  nome TEXT NOT NULL,
+  safra TEXT,
+  status TEXT NOT NULL,
+  assinado_em TEXT,
+  criado_em TEXT NOT NULL,
+  atualizado_em TEXT NOT NULL,
+  ordem INTEGER NOT NULL,
+  laudo TEXT,
+  geometria TEXT,
+  config TEXT,
+  casamento TEXT
+);
+INSERT INTO analises_novo (rowid, id, org_id, farm_id, field_id, nome, safra, status, assinado_em, criado_em,
+                           atualizado_em, ordem, laudo, geometria, config, casamento)
+  SELECT rowid, id, org_id, farm_id, field_id, nome, safra, status, assinado_em, criado_em, atualizado_em, ordem,
+         laudo, geometria, config, casamento
+  FROM analises;
+DROP TABLE analises;
+ALTER TABLE analises_novo RENAME TO analises;
+CREATE INDEX analises_lista ON analises(org_id, ordem, farm_id, id, nome, field_id, safra, status, assinado_em,
+                                        criado_em, atualizado_em);
+CREATE INDEX analises_talhao ON analises(field_id, criado_em, id, nome, farm_id, safra, status, assinado_em,
+                                         atualizado_em);
+CREATE INDEX analises_fazenda ON analises(farm_id);
+CREATE INDEX analises_ordem ON analises(ordem);
+
+CREATE INDEX talhoes_lista ON talhoes(org_id, nome COLLATE NOCASE, farm_id, id, area_ha, criado_em);
+CREATE INDEX talhoes_lista_fazenda ON talhoes(farm_id, nome COLLATE NOCASE, org_id, id, area_ha, criado_em);
+CREATE INDEX fazendas_lista ON fazendas(id, producer_id, nome);
+CREATE INDEX programacoes_responsavel ON programacoes(responsavel_id);
+)SQL"},
   };
   return lista;
 }

@@ -5,8 +5,10 @@
 #include "rotas/contexto.hpp"
 #include "wire/alvo.hpp"
 #include "wire/json_bruto.hpp"
+#include "wire/reserva.hpp"
 
 #include <cstdio>
+#include <mutex>
 #include <unordered_map>
 
 namespace lavrinox {
@@ -16,7 +18,7 @@ namespace {
 const char *kTipoJson = "application/json";
 
 RespostaHttp erro(CodigoErro codigo, const std::string &mensagem, const std::string &caminho = "") {
-  return {statusHttp(codigo), envelopeErro(codigo, mensagem, caminho), {}, {}};
+  return {statusHttp(codigo), envelopeErro(codigo, mensagem, caminho), {}, {}, {}};
 }
 
 bool origemAceita(const Servico &s, const Pedido &p) {
@@ -31,60 +33,52 @@ void cabecalhosComuns(const Servico &s, const Pedido &p, RespostaHttp &r) {
   }
 }
 
-// Answers of queries, per thread, kept while the data version is unchanged.
-class Reaproveitadas {
-public:
-  const std::string *achar(const std::string &chave, const Banco::Versao &v) const {
-    auto it = itens_.find(chave);
-    return it != itens_.end() && it->second.versao == v ? &it->second.corpo : nullptr;
-  }
-  void guardar(std::string chave, const Banco::Versao &v, const std::string &corpo) {
-    if (corpo.size() > kMaiorCorpo) return;
-    if (itens_.size() >= kItens || bytes_ + corpo.size() > kBytes) {
-      itens_.clear();
-      bytes_ = 0;
-    }
-    auto &item = itens_[std::move(chave)];
-    bytes_ = bytes_ - item.corpo.size() + corpo.size();
-    item = {v, corpo};
-  }
+size_t tamanhoTexto(const std::string &t) { return t.size(); }
+size_t tamanhoChamador(const std::optional<Chamador> &) { return sizeof(Chamador) + 256; }
 
-private:
-  static constexpr size_t kItens = 64;
-  static constexpr size_t kMaiorCorpo = 512 * 1024;
-  static constexpr size_t kBytes = 2 * 1024 * 1024; // per thread
-  struct Item {
-    Banco::Versao versao;
-    std::string corpo;
-  };
-  std::unordered_map<std::string, Item> itens_;
-  size_t bytes_ = 0;
+} // namespace
+
+// Answers of queries and checks of access tokens, shared by all threads.
+struct CachesDeAtendimento {
+  explicit CachesDeAtendimento(Servico &s)
+      : respostas(s.banco.geracoes(), s.config.cacheRespostas * 1024 * 1024, s.config.cacheRespostas * 1024 * 1024 / 4),
+        acessos(s.banco.geracoes(), 8 * 1024 * 1024, 4096) {}
+  Reaproveitamento<std::string> respostas;
+  Reaproveitamento<std::optional<Chamador>> acessos;
 };
 
-thread_local Reaproveitadas reaproveitadas;
+namespace {
 
-// The check of an access token, kept per thread while the data version is
-// unchanged (revocation, disabling and removal are writes); expiry is
-// checked on every call.
-std::optional<Chamador> autenticarReaproveitando(Servico &s, const std::string &authorization,
-                                                 const Banco::Versao &versao) {
-  struct Item {
-    Banco::Versao versao;
-    Chamador chamador;
-  };
-  thread_local std::unordered_map<std::string, Item> itens;
-  auto it = itens.find(authorization);
-  if (it != itens.end() && it->second.versao == versao) {
-    if (agoraSegundos() < it->second.chamador.expiraEm) return it->second.chamador;
-    itens.erase(it);
-    return std::nullopt;
-  }
-  auto chamador = autenticar(s, authorization);
-  if (chamador) {
-    if (itens.size() >= 256) itens.clear();
-    itens[authorization] = {versao, *chamador};
-  }
-  return chamador;
+CachesDeAtendimento &caches(Servico &s) {
+  std::call_once(s.cachesCriados, [&] { s.caches = std::make_shared<CachesDeAtendimento>(s); });
+  return *s.caches;
+}
+
+// The check of an access token, kept while nothing it read is written
+// (revocation, disabling and removal are writes); expiry is checked on every call.
+std::optional<Chamador> autenticarReaproveitando(Servico &s, const std::string &authorization, bool fresco) {
+  if (!fresco) return autenticar(s, authorization);
+  auto chamador = caches(s).acessos.obter(
+      authorization, std::nullopt,
+      [&] {
+        s.banco.lerDoZero();
+        auto c = autenticar(s, authorization);
+        std::optional<Tabelas> lidas;
+        if (c) lidas = s.banco.lidas();
+        return std::pair{std::make_shared<const std::optional<Chamador>>(std::move(c)), lidas};
+      },
+      tamanhoChamador);
+  if (!*chamador || agoraSegundos() >= (*chamador)->expiraEm) return std::nullopt;
+  return *chamador;
+}
+
+// What an answer depends on besides the stored data: the procedure, its input
+// and who asks (user, organisation, role and the portfolio that limits what they see).
+std::string chaveDaResposta(const std::string &caminho, const Chamador &c, const std::string &entrada) {
+  std::string chave = caminho + '\n' + c.usuarioId + '\n' + c.orgId.value_or("") + '\n' + c.orgTipo + '\n' +
+                      c.tecnicoId.value_or("") + '\n' + (c.papel ? textoDePapel(*c.papel) : "-") +
+                      (c.adminPlataforma ? "\nA\n" : "\n-\n");
+  return chave + entrada;
 }
 
 // Documents are kept as sent, but no input may nest deeper than this.
@@ -107,20 +101,34 @@ RespostaHttp chamar(Servico &s, const Procedimento &p, const std::string &metodo
       valor = nlohmann::json::parse(bruto, nullptr, false);
       if (valor.is_discarded()) return erro(CodigoErro::PARSE_ERROR, "A entrada não é um JSON válido.", caminho);
     }
-    Banco::Versao versao = s.banco.versao();
+    // A commit of another process not yet accounted for: nothing is reused.
+    bool fresco = s.banco.semEscritasDeFora();
     std::optional<Chamador> chamador;
-    if (!pedido.authorization.empty()) chamador = autenticarReaproveitando(s, pedido.authorization, versao);
+    if (!pedido.authorization.empty()) chamador = autenticarReaproveitando(s, pedido.authorization, fresco);
     exigirAcesso(p, chamador);
-    std::string chave;
-    if (query && p.reaproveitar == Reaproveitar::SIM && chamador) {
-      chave = caminho + '\n' + chamador->usuarioId + '\n' + chamador->orgId.value_or("") + '\n' + bruto;
-      if (const std::string *corpo = reaproveitadas.achar(chave, versao)) return {200, *corpo, {}, {}};
+    // A member's writes touch only their organisation's rows.
+    std::optional<std::string> org;
+    if (p.acesso == Permissao::MEMBRO) org = chamador->orgId;
+    Banco::Escopo escopo(org);
+    auto executar = [&] {
+      Entrada entrada(std::move(valor), std::move(bruto));
+      Chamada chamada{s, entrada, std::move(chamador), pedido.cliente};
+      return p.executar(chamada).envelope();
+    };
+    if (query && p.reaproveitar == Reaproveitar::SIM && chamador && fresco) {
+      auto corpo = caches(s).respostas.obter(
+          chaveDaResposta(caminho, *chamador, bruto), org,
+          [&] {
+            s.banco.lerDoZero();
+            auto texto = reserva::partilhar(executar());
+            return std::pair{std::move(texto), std::optional<Tabelas>(s.banco.lidas())};
+          },
+          tamanhoTexto);
+      RespostaHttp r{200, "", {}, {}, {}};
+      r.partilhado = std::move(corpo);
+      return r;
     }
-    Entrada entrada(std::move(valor), std::move(bruto));
-    Chamada chamada{s, entrada, std::move(chamador), pedido.cliente};
-    std::string corpo = p.executar(chamada).envelope();
-    if (!chave.empty()) reaproveitadas.guardar(std::move(chave), versao, corpo);
-    return {200, std::move(corpo), {}, {}};
+    return {200, executar(), {}, {}, {}};
   } catch (const ErroRpc &e) {
     auto r = erro(e.codigo(), e.what(), caminho);
     r.atraso = e.atraso();
@@ -156,7 +164,7 @@ std::optional<RespostaHttp> respostaImediata(Servico &s, const Pedido &p) {
     if (p.origem.empty()) {
       r = erro(CodigoErro::FORBIDDEN, "Origem não permitida.");
     } else {
-      r = RespostaHttp{204, "", {}, {}};
+      r = RespostaHttp{204, "", {}, {}, {}};
       r->cabecalhos = {{"Access-Control-Allow-Origin", p.origem},
                        {"Vary", "Origin"},
                        {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
@@ -168,7 +176,7 @@ std::optional<RespostaHttp> respostaImediata(Servico &s, const Pedido &p) {
     r = erro(CodigoErro::BAD_REQUEST, "Endereço inválido.");
   } else if (alvo->caminho == "/saude" && p.metodo == "GET") {
     // The HTTP floor for benchmarks: no database, no token.
-    r = RespostaHttp{200, R"({"ok":true})", {}, {}};
+    r = RespostaHttp{200, R"({"ok":true})", {}, {}, {}};
   } else if (nomeProcedimento(alvo->caminho).empty()) {
     r = erro(CodigoErro::NOT_FOUND, "Endereço não encontrado.");
   } else if (p.metodo != "GET" && p.metodo != "POST") {

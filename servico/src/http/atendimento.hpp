@@ -4,6 +4,8 @@
 #include "servico.hpp"
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,8 @@ struct RespostaHttp {
   std::vector<std::pair<std::string, std::string>> cabecalhos;
   // Held back before it is sent (failed sign-ins), without holding a worker.
   std::chrono::milliseconds atraso{0};
+  // An answer shared by every caller it is sent to; when set, the body.
+  std::shared_ptr<const std::string> partilhado;
 };
 
 // Answers what needs no procedure (refusals, preflight, health); nothing when
@@ -37,7 +41,9 @@ bool chamadaLenta(const Pedido &p);
 
 inline RespostaHttp atender(Servico &s, const Pedido &p) {
   auto r = respostaImediata(s, p);
-  return r ? std::move(*r) : atenderProcedimento(s, p);
+  RespostaHttp resposta = r ? std::move(*r) : atenderProcedimento(s, p);
+  if (resposta.partilhado) resposta.corpo = *resposta.partilhado;
+  return resposta;
 }
 
 } // namespace lavrinox

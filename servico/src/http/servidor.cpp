@@ -2,6 +2,7 @@
 
 #include "http/atendimento.hpp"
 #include "wire/envelope.hpp"
+#include "wire/reserva.hpp"
 
 #include <array>
 #include <algorithm>
@@ -55,8 +56,32 @@ void registrar(const Servico &s, const std::string &metodo, const std::string &a
 }
 
 RespostaHttp recusa(CodigoErro codigo, const std::string &mensagem) {
-  return {statusHttp(codigo), envelopeErro(codigo, mensagem, ""), {{"Content-Type", "application/json"}}, {}};
+  return {statusHttp(codigo), envelopeErro(codigo, mensagem, ""), {{"Content-Type", "application/json"}}, {}, {}};
 }
+
+// A body that points at an answer text shared with the cache and other
+// connections: sent from where it is, never copied per connection.
+struct CorpoPartilhado {
+  using value_type = std::shared_ptr<const std::string>;
+  static std::uint64_t size(const value_type &v) { return v ? v->size() : 0; }
+  class writer {
+  public:
+    using const_buffers_type = asio::const_buffer;
+    template <bool isRequest, class Fields>
+    writer(const http::header<isRequest, Fields> &, const value_type &v) : v_(v) {}
+    void init(beast::error_code &ec) { ec = {}; }
+    boost::optional<std::pair<const_buffers_type, bool>> get(beast::error_code &ec) {
+      ec = {};
+      if (!v_ || enviado_) return boost::none;
+      enviado_ = true;
+      return {{asio::const_buffer(v_->data(), v_->size()), false}};
+    }
+
+  private:
+    const value_type &v_;
+    bool enviado_ = false;
+  };
+};
 
 } // namespace
 
@@ -113,7 +138,7 @@ private:
   std::string cliente_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  http::response<http::string_body> resposta_;
+  http::response<CorpoPartilhado> resposta_;
   std::chrono::steady_clock::time_point inicio_;
   std::string metodo_, alvo_;
   std::array<char, 16 * 1024> descarte_;
@@ -216,7 +241,7 @@ private:
     resposta_.version(11);
     resposta_.result(static_cast<unsigned>(r.status));
     for (auto &[nome, valor] : r.cabecalhos) resposta_.set(nome, valor);
-    resposta_.body() = std::move(r.corpo);
+    resposta_.body() = r.partilhado ? std::move(r.partilhado) : reserva::partilhar(std::move(r.corpo));
     resposta_.keep_alive(manter);
     if (manter) resposta_.set(http::field::keep_alive, kManterAberta);
     resposta_.prepare_payload();

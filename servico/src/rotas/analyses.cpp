@@ -41,15 +41,18 @@ Resultado marcarAssinatura(Chamada &c, bool assinar) {
 namespace analyses {
 
 Resultado listAll(Chamada &c) {
-  auto v = c.visibilidade();
-  Consulta q(c.banco(), std::string("SELECT ") + kColunasAnalise + ", " + kColunasAnaliseLista +
-                            " FROM analises a JOIN fazendas f ON f.id = a.farm_id "
-                            "JOIN produtores p ON p.id = f.producer_id WHERE a.org_id = :org AND " +
-                            filtroProdutor("f.producer_id") + " ORDER BY a.ordem DESC");
-  ligarVisibilidade(*q, c.org(), v);
-  nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) lista.push_back(analiseJson(*q, FormaAnalise::LISTA));
-  return lista;
+  auto fazendas = fazendasVisiveis(c);
+  // Read from the covering index alone; rows of farms the caller may not see are skipped.
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasAnalise + " FROM analises a WHERE a.org_id = ? ORDER BY a.ordem DESC");
+  q->bind(1, c.org());
+  EscritorJson w(true);
+  w.lista();
+  while (q->executeStep()) {
+    auto f = fazendas.find(q->getColumn("farm_id").getString());
+    if (f != fazendas.end()) escreverAnalise(w, *q, FormaAnalise::LISTA, &f->second);
+  }
+  w.fim();
+  return Resultado::escrito(std::move(w));
 }
 
 Resultado get(Chamada &c) {
@@ -61,9 +64,9 @@ Resultado get(Chamada &c) {
                             "LEFT JOIN talhoes t ON t.id = a.field_id WHERE a.id = ?");
   q->bind(1, id);
   if (!q->executeStep()) naoEncontrado(kNaoEncontrada);
-  Resultado r;
-  r.dados = analiseJson(*q, FormaAnalise::COMPLETA, &r);
-  return r;
+  EscritorJson w(true);
+  escreverAnalise(w, *q, FormaAnalise::COMPLETA);
+  return Resultado::escrito(std::move(w));
 }
 
 Resultado save(Chamada &c) {
@@ -140,9 +143,13 @@ Resultado historico(Chamada &c) {
   Consulta q(c.banco(), std::string("SELECT ") + kColunasAnalise +
                             " FROM analises a WHERE a.field_id = ? ORDER BY a.criado_em DESC, a.rowid DESC");
   q->bind(1, field);
-  nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) lista.push_back(analiseJson(*q, FormaAnalise::RESUMO));
-  return nlohmann::json{{"talhao", {{"nome", nome}}}, {"analises", lista}};
+  EscritorJson w(true);
+  w.objeto().chave("analises").lista();
+  while (q->executeStep()) escreverAnalise(w, *q, FormaAnalise::RESUMO);
+  w.fim();
+  w.chave("talhao").objeto().chave("nome").texto(nome).fim();
+  w.fim();
+  return Resultado::escrito(std::move(w));
 }
 
 Resultado assinar(Chamada &c) { return marcarAssinatura(c, true); }

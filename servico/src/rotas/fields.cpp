@@ -16,33 +16,59 @@ const char *kMsgFazenda = "Informe a fazenda.";
 
 namespace fields {
 
+// The zone count of a field is that of its newest zone set.
+const char *kZonasDoTalhao =
+    "COALESCE((SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = t.id ORDER BY z.rowid DESC LIMIT 1), 0)";
+
 Resultado list(Chamada &c) {
-  auto v = c.visibilidade();
   auto fazenda = c.entrada.identificadorOpcional("farmId", kMsgFazenda);
+  auto fazendas = fazendasVisiveis(c);
+  // Zone counts of the organisation's (or the farm's) fields: the newest set (highest rowid) counts.
+  struct Zonas {
+    int64_t rowid, n;
+  };
+  std::unordered_map<std::string, Zonas> zonas;
+  {
+    Consulta q(c.banco(), "SELECT z.field_id, z.n_zonas, z.rowid FROM zoneamentos z WHERE z.org_id = :org AND "
+                          "(:fazenda IS NULL OR z.field_id IN (SELECT id FROM talhoes WHERE farm_id = :fazenda))");
+    q->bind(":org", c.org());
+    ligarOpcional(*q, q->getIndex(":fazenda"), fazenda);
+    while (q->executeStep()) {
+      Zonas z{q->getColumn(2).getInt64(), q->getColumn(1).getInt64()};
+      auto [it, novo] = zonas.try_emplace(q->getColumn(0).getString(), z);
+      if (!novo && z.rowid > it->second.rowid) it->second = z;
+    }
+  }
   Consulta q(c.banco(), std::string("SELECT ") + kColunasTalhao +
-                            " FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "
-                            "JOIN produtores p ON p.id = f.producer_id "
-                            "WHERE t.org_id = :org AND (:fazenda IS NULL OR t.farm_id = :fazenda) AND " +
-                            filtroProdutor("f.producer_id") + " ORDER BY t.nome COLLATE NOCASE, t.rowid");
-  ligarVisibilidade(*q, c.org(), v);
-  if (fazenda) q->bind(":fazenda", *fazenda);
-  else q->bind(":fazenda");
-  nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) lista.push_back(talhaoJson(*q));
-  return lista;
+                            " FROM talhoes t WHERE t.org_id = :org AND (:fazenda IS NULL OR t.farm_id = :fazenda) "
+                            "ORDER BY t.nome COLLATE NOCASE, t.rowid");
+  q->bind(":org", c.org());
+  ligarOpcional(*q, q->getIndex(":fazenda"), fazenda);
+  EscritorJson w(true);
+  w.lista();
+  while (q->executeStep()) {
+    auto f = fazendas.find(q->getColumn("farm_id").getString());
+    if (f == fazendas.end()) continue;
+    auto z = zonas.find(q->getColumn("id").getString());
+    escreverTalhao(w, *q, f->second, z == zonas.end() ? 0 : z->second.n, false);
+  }
+  w.fim();
+  return Resultado::escrito(std::move(w));
 }
 
 Resultado get(Chamada &c) {
   std::string id = c.entrada.identificador("id", "Informe o talhão.");
   exigirTalhao(c, id);
   Consulta q(c.banco(), std::string("SELECT ") + kColunasTalhao + ", " + kDocumentosTalhao +
+                            ", f.nome AS fazenda_nome, p.nome AS produtor_nome, " + kZonasDoTalhao +
                             " FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "
                             "JOIN produtores p ON p.id = f.producer_id WHERE t.id = ?");
   q->bind(1, id);
   if (!q->executeStep()) naoEncontrado("Talhão não encontrado.");
-  Resultado r;
-  r.dados = talhaoJson(*q, &r);
-  return r;
+  NomesFazenda nomes{q->getColumn(8).getString(), q->getColumn(9).getString()};
+  EscritorJson w(true);
+  escreverTalhao(w, *q, nomes, q->getColumn(10).getInt64(), true);
+  return Resultado::escrito(std::move(w));
 }
 
 Resultado create(Chamada &c) {

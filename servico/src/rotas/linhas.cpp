@@ -12,6 +12,12 @@ nlohmann::json textoOuNulo(SQLite::Statement &q, const char *coluna) {
   return c.getString();
 }
 
+std::optional<std::string> opcional(SQLite::Statement &q, const char *coluna) {
+  auto c = q.getColumn(coluna);
+  if (c.isNull()) return std::nullopt;
+  return c.getString();
+}
+
 // Sets `objeto[chave]` only when the column is not NULL.
 void seHouver(nlohmann::json &objeto, const char *chave, SQLite::Statement &q, const char *coluna) {
   auto c = q.getColumn(coluna);
@@ -21,10 +27,31 @@ void seHouver(nlohmann::json &objeto, const char *chave, SQLite::Statement &q, c
   else objeto[chave] = c.getString();
 }
 
-nlohmann::json documento(SQLite::Statement &q, const char *coluna, Resultado &docs) {
+void seHouver(EscritorJson &w, const char *chave, SQLite::Statement &q, const char *coluna) {
   auto c = q.getColumn(coluna);
-  if (c.isNull()) return docs.documento(std::nullopt);
-  return docs.documento(c.getString());
+  if (c.isNull()) return;
+  w.chave(chave);
+  if (c.isInteger()) w.inteiro(c.getInt64());
+  else if (c.isFloat()) w.numero(c.getDouble());
+  else w.texto(c.getString());
+}
+
+// Stored documents are written as the JSON text they were saved with.
+void documentoSeHouver(EscritorJson &w, const char *chave, SQLite::Statement &q, const char *coluna) {
+  auto c = q.getColumn(coluna);
+  if (!c.isNull()) w.chave(chave).bruto(std::string_view(c.getText(), static_cast<size_t>(c.getBytes())));
+}
+
+void documentoOuNulo(EscritorJson &w, const char *chave, SQLite::Statement &q, const char *coluna) {
+  auto c = q.getColumn(coluna);
+  if (c.isNull()) w.chave(chave).nulo();
+  else w.chave(chave).bruto(std::string_view(c.getText(), static_cast<size_t>(c.getBytes())));
+}
+
+void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) {
+  w.chave("farm").objeto().chave("nome").texto(f.fazenda);
+  w.chave("producer").objeto().chave("nome").texto(f.produtor).fim();
+  w.fim();
 }
 
 } // namespace
@@ -53,28 +80,32 @@ nlohmann::json fazendaJson(SQLite::Statement &q) {
   return f;
 }
 
-// The zone count is that of the field's current (newest) zone set.
 const char *const kColunasTalhao =
-    "t.id AS id, t.farm_id AS farm_id, t.nome AS nome, t.area_ha AS area_ha, t.criado_em AS criado_em, "
-    "f.nome AS fazenda_nome, p.nome AS produtor_nome, "
-    "COALESCE((SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = t.id ORDER BY z.rowid DESC LIMIT 1), 0) "
-    "AS n_zonas";
+    "t.id AS id, t.farm_id AS farm_id, t.nome AS nome, t.area_ha AS area_ha, t.criado_em AS criado_em";
 const char *const kDocumentosTalhao =
     "t.geojson AS geojson, t.plano_amostragem AS plano_amostragem, t.coletas AS coletas";
 
-nlohmann::json talhaoJson(SQLite::Statement &q, Resultado *docs) {
-  nlohmann::json t = {{"id", texto(q, "id")}, {"farmId", texto(q, "farm_id")}, {"nome", texto(q, "nome")}};
-  seHouver(t, "areaHa", q, "area_ha");
-  if (docs) {
-    // Outline and plan are absent until written; collections are a list.
-    if (!q.getColumn("geojson").isNull()) t["geojson"] = documento(q, "geojson", *docs);
-    if (!q.getColumn("plano_amostragem").isNull()) t["planoAmostragem"] = documento(q, "plano_amostragem", *docs);
-    t["coletas"] = q.getColumn("coletas").isNull() ? nlohmann::json::array() : documento(q, "coletas", *docs);
+// Members are written in key order, as the other answers have them.
+void escreverTalhao(EscritorJson &w, SQLite::Statement &q, const NomesFazenda &fazenda, int64_t nZonas,
+                    bool documentos) {
+  w.objeto();
+  seHouver(w, "areaHa", q, "area_ha");
+  // Outline and plan are absent until written; collections are a list.
+  if (documentos) {
+    auto coletas = q.getColumn("coletas");
+    w.chave("coletas");
+    if (coletas.isNull()) w.lista().fim();
+    else w.bruto(coletas.getString());
   }
-  t["createdAt"] = texto(q, "criado_em");
-  t["nZonas"] = q.getColumn("n_zonas").getInt64();
-  t["farm"] = {{"nome", texto(q, "fazenda_nome")}, {"producer", {{"nome", texto(q, "produtor_nome")}}}};
-  return t;
+  w.chave("createdAt").texto(texto(q, "criado_em"));
+  escreverNomesFazenda(w, fazenda);
+  w.chave("farmId").texto(texto(q, "farm_id"));
+  if (documentos) documentoSeHouver(w, "geojson", q, "geojson");
+  w.chave("id").texto(texto(q, "id"));
+  w.chave("nZonas").inteiro(nZonas);
+  w.chave("nome").texto(texto(q, "nome"));
+  if (documentos) documentoSeHouver(w, "planoAmostragem", q, "plano_amostragem");
+  w.fim();
 }
 
 const char *const kColunasZoneamento =
@@ -82,64 +113,76 @@ const char *const kColunasZoneamento =
     "z.area_ha AS area_ha, z.criado_em AS criado_em, z.atualizado_em AS atualizado_em";
 const char *const kJuncaoZoneamento = "z.geojson AS geojson, t.nome AS talhao_nome, f.nome AS fazenda_nome";
 
-nlohmann::json zoneamentoJson(SQLite::Statement &q, Resultado *docs) {
-  nlohmann::json z = {{"id", texto(q, "id")},
-                      {"fieldId", texto(q, "field_id")},
-                      {"nome", texto(q, "nome")},
-                      {"origem", texto(q, "origem")},
-                      {"nZonas", q.getColumn("n_zonas").getInt64()},
-                      {"areaHa", q.getColumn("area_ha").getDouble()},
-                      {"createdAt", texto(q, "criado_em")},
-                      {"updatedAt", texto(q, "atualizado_em")}};
-  if (docs) {
-    z["geojson"] = documento(q, "geojson", *docs);
-    z["field"] = {{"nome", texto(q, "talhao_nome")}, {"farm", {{"nome", texto(q, "fazenda_nome")}}}};
+void escreverZoneamento(EscritorJson &w, SQLite::Statement &q, bool completo) {
+  w.objeto();
+  w.chave("areaHa").numero(q.getColumn("area_ha").getDouble());
+  w.chave("createdAt").texto(texto(q, "criado_em"));
+  if (completo) {
+    w.chave("field").objeto();
+    w.chave("farm").objeto().chave("nome").texto(texto(q, "fazenda_nome")).fim();
+    w.chave("nome").texto(texto(q, "talhao_nome"));
+    w.fim();
   }
-  return z;
+  w.chave("fieldId").texto(texto(q, "field_id"));
+  if (completo) w.chave("geojson").bruto(texto(q, "geojson"));
+  w.chave("id").texto(texto(q, "id"));
+  w.chave("nZonas").inteiro(q.getColumn("n_zonas").getInt64());
+  w.chave("nome").texto(texto(q, "nome"));
+  w.chave("origem").texto(texto(q, "origem"));
+  w.chave("updatedAt").texto(texto(q, "atualizado_em"));
+  w.fim();
 }
 
 const char *const kColunasAnalise =
     "a.id AS id, a.nome AS nome, a.farm_id AS farm_id, a.field_id AS field_id, a.safra AS safra, "
     "a.status AS status, a.assinado_em AS assinado_em, a.criado_em AS criado_em, a.atualizado_em AS atualizado_em";
-const char *const kColunasAnaliseLista = "f.nome AS fazenda_nome, p.nome AS produtor_nome";
 const char *const kColunasAnaliseCompleta =
     "a.laudo AS laudo, a.geometria AS geometria, a.config AS config, a.casamento AS casamento, "
     "f.nome AS fazenda_nome, f.municipio AS municipio, f.uf AS uf, p.nome AS produtor_nome, "
     "p.documento AS produtor_documento, t.nome AS talhao_nome, t.area_ha AS talhao_area, "
     "t.id IS NOT NULL AS tem_talhao";
 
-nlohmann::json analiseJson(SQLite::Statement &q, FormaAnalise forma, Resultado *docs) {
-  nlohmann::json a = {{"id", texto(q, "id")},
-                      {"nome", texto(q, "nome")},
-                      {"farmId", texto(q, "farm_id")},
-                      {"fieldId", textoOuNulo(q, "field_id")},
-                      {"safra", textoOuNulo(q, "safra")},
-                      {"status", texto(q, "status")},
-                      {"assinadoEm", textoOuNulo(q, "assinado_em")},
-                      {"createdAt", texto(q, "criado_em")},
-                      {"updatedAt", texto(q, "atualizado_em")}};
-  if (forma == FormaAnalise::LISTA)
-    a["farm"] = {{"nome", texto(q, "fazenda_nome")}, {"producer", {{"nome", texto(q, "produtor_nome")}}}};
-  if (forma == FormaAnalise::COMPLETA && docs) {
-    a["laudoJson"] = documento(q, "laudo", *docs);
-    a["geometriaJson"] = documento(q, "geometria", *docs);
-    a["configJson"] = documento(q, "config", *docs);
-    a["casamentoJson"] = documento(q, "casamento", *docs);
-    nlohmann::json produtor = {{"nome", texto(q, "produtor_nome")}};
-    seHouver(produtor, "documento", q, "produtor_documento");
-    nlohmann::json fazenda = {{"nome", texto(q, "fazenda_nome")}};
-    seHouver(fazenda, "municipio", q, "municipio");
-    seHouver(fazenda, "uf", q, "uf");
-    fazenda["producer"] = std::move(produtor);
-    a["farm"] = std::move(fazenda);
-    // A field that was removed leaves the analysis without `talhao`.
-    if (q.getColumn("tem_talhao").getInt() != 0) {
-      auto area = q.getColumn("talhao_area");
-      a["talhao"] = {{"nome", texto(q, "talhao_nome")},
-                     {"areaHa", area.isNull() ? nlohmann::json(nullptr) : nlohmann::json(area.getDouble())}};
-    }
+void escreverAnalise(EscritorJson &w, SQLite::Statement &q, FormaAnalise forma, const NomesFazenda *fazenda) {
+  bool completa = forma == FormaAnalise::COMPLETA;
+  w.objeto();
+  w.chave("assinadoEm").textoOuNulo(opcional(q, "assinado_em"));
+  if (completa) {
+    documentoOuNulo(w, "casamentoJson", q, "casamento");
+    documentoOuNulo(w, "configJson", q, "config");
   }
-  return a;
+  w.chave("createdAt").texto(texto(q, "criado_em"));
+  if (forma == FormaAnalise::LISTA) escreverNomesFazenda(w, *fazenda);
+  if (completa) {
+    w.chave("farm").objeto();
+    seHouver(w, "municipio", q, "municipio");
+    w.chave("nome").texto(texto(q, "fazenda_nome"));
+    w.chave("producer").objeto();
+    seHouver(w, "documento", q, "produtor_documento");
+    w.chave("nome").texto(texto(q, "produtor_nome"));
+    w.fim();
+    seHouver(w, "uf", q, "uf");
+    w.fim();
+  }
+  w.chave("farmId").texto(texto(q, "farm_id"));
+  w.chave("fieldId").textoOuNulo(opcional(q, "field_id"));
+  if (completa) documentoOuNulo(w, "geometriaJson", q, "geometria");
+  w.chave("id").texto(texto(q, "id"));
+  if (completa) documentoOuNulo(w, "laudoJson", q, "laudo");
+  w.chave("nome").texto(texto(q, "nome"));
+  w.chave("safra").textoOuNulo(opcional(q, "safra"));
+  w.chave("status").texto(texto(q, "status"));
+  // A field that was removed leaves the analysis without `talhao`.
+  if (completa && q.getColumn("tem_talhao").getInt() != 0) {
+    w.chave("talhao").objeto();
+    auto area = q.getColumn("talhao_area");
+    w.chave("areaHa");
+    if (area.isNull()) w.nulo();
+    else w.numero(area.getDouble());
+    w.chave("nome").texto(texto(q, "talhao_nome"));
+    w.fim();
+  }
+  w.chave("updatedAt").texto(texto(q, "atualizado_em"));
+  w.fim();
 }
 
 const char *const kColunasProgramacao =

@@ -2,6 +2,7 @@
 // Each record type read from its row in one place: the columns each record
 // needs (by name, as the SQL below gives them) and its JSON form.
 #include "wire/envelope.hpp"
+#include "wire/escritor_json.hpp"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
@@ -17,27 +18,36 @@ nlohmann::json produtorJson(SQLite::Statement &q);
 extern const char *const kColunasFazenda;
 nlohmann::json fazendaJson(SQLite::Statement &q);
 
-// Fields with farm and producer names and the zone count:
-// `... FROM talhoes t JOIN fazendas f JOIN produtores p`. The documents
-// (outline, plan, collections) only with `kDocumentosTalhao` and `docs`.
+// The names a record shows for its farm: the farm's own and its producer's.
+struct NomesFazenda {
+  std::string fazenda, produtor;
+};
+
+// Fields, zone sets and analyses are written as produced (their lists are
+// long), each record with one function.
+
+// Fields: `SELECT <kColunasTalhao> FROM talhoes t`, with the farm's names and
+// the zone count given apart (lists read those once for all rows). The
+// documents (outline, plan, collections) only with `kDocumentosTalhao` and `documentos`.
 extern const char *const kColunasTalhao;
 extern const char *const kDocumentosTalhao;
-nlohmann::json talhaoJson(SQLite::Statement &q, Resultado *docs = nullptr);
+void escreverTalhao(EscritorJson &w, SQLite::Statement &q, const NomesFazenda &fazenda, int64_t nZonas,
+                    bool documentos);
 
-// Zone sets: `... FROM zoneamentos z`; with `kJuncaoZoneamento` (over
-// `JOIN talhoes t JOIN fazendas f`) and `docs`, the collection and the field.
+// Zone sets: `... FROM zoneamentos z`; `completo` with `kJuncaoZoneamento` (over
+// `JOIN talhoes t JOIN fazendas f`): the collection and the field.
 extern const char *const kColunasZoneamento;
 extern const char *const kJuncaoZoneamento;
-nlohmann::json zoneamentoJson(SQLite::Statement &q, Resultado *docs = nullptr);
+void escreverZoneamento(EscritorJson &w, SQLite::Statement &q, bool completo);
 
-// Analyses: the summary columns over `analises a`; the list adds the farm and
-// producer names (`JOIN fazendas f JOIN produtores p`); the whole record adds
-// the documents and the joined farm, producer and field (`LEFT JOIN talhoes t`).
+// Analyses: the summary columns over `analises a`; the list adds the farm's
+// names (`fazenda`); the whole record adds the documents and the joined farm,
+// producer and field (`JOIN fazendas f JOIN produtores p LEFT JOIN talhoes t`).
 enum class FormaAnalise { RESUMO, LISTA, COMPLETA };
 extern const char *const kColunasAnalise;
-extern const char *const kColunasAnaliseLista;
 extern const char *const kColunasAnaliseCompleta;
-nlohmann::json analiseJson(SQLite::Statement &q, FormaAnalise forma, Resultado *docs = nullptr);
+void escreverAnalise(EscritorJson &w, SQLite::Statement &q, FormaAnalise forma,
+                     const NomesFazenda *fazenda = nullptr);
 
 // Scheduled collections: `... FROM programacoes g LEFT JOIN usuarios u` (the collector).
 extern const char *const kColunasProgramacao;

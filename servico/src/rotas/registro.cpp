@@ -28,6 +28,18 @@ void exigirFazenda(Chamada &c, const std::string &id) {
 
 void exigirTalhao(Chamada &c, const std::string &id) { fazendaDoTalhao(c, id); }
 
+FazendasVisiveis fazendasVisiveis(Chamada &c) {
+  auto v = c.visibilidade();
+  Consulta q(c.banco(), "SELECT f.id, f.nome, p.nome FROM fazendas f JOIN produtores p ON p.id = f.producer_id "
+                        "WHERE f.org_id = :org AND " +
+                            filtroProdutor("f.producer_id"));
+  ligarVisibilidade(*q, c.org(), v);
+  FazendasVisiveis fazendas;
+  while (q->executeStep())
+    fazendas.emplace(q->getColumn(0).getString(), NomesFazenda{q->getColumn(1).getString(), q->getColumn(2).getString()});
+  return fazendas;
+}
+
 Resultado removerRegistro(Chamada &c, const char *tabela, const char *mensagemId,
                           void (*exigir)(Chamada &, const std::string &)) {
   std::string id = c.entrada.identificador("id", mensagemId);

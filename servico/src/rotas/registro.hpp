@@ -2,7 +2,9 @@
 // Shared by the registry, zone and analysis routers: finding a record the
 // caller may see, and partial updates.
 #include "rotas/contexto.hpp"
+#include "rotas/linhas.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 namespace lavrinox {
@@ -14,6 +16,11 @@ void exigirFazenda(Chamada &c, const std::string &id);
 void exigirTalhao(Chamada &c, const std::string &id);
 // The farm of a visible field.
 std::string fazendaDoTalhao(Chamada &c, const std::string &fieldId);
+
+// The farms of the current organisation the caller may see, with their names,
+// by id: lists read them once and join their rows in memory.
+using FazendasVisiveis = std::unordered_map<std::string, NomesFazenda>;
+FazendasVisiveis fazendasVisiveis(Chamada &c);
 
 // DELETE of one record by id, after `exigir` found it
 // visible to the caller. The table name comes from the code.

@@ -39,9 +39,11 @@ Resultado list(Chamada &c) {
   Consulta q(c.banco(), std::string("SELECT ") + kColunasZoneamento +
                             " FROM zoneamentos z WHERE z.field_id = ? ORDER BY z.rowid DESC");
   q->bind(1, field);
-  nlohmann::json lista = nlohmann::json::array();
-  while (q->executeStep()) lista.push_back(zoneamentoJson(*q));
-  return lista;
+  EscritorJson w(true);
+  w.lista();
+  while (q->executeStep()) escreverZoneamento(w, *q, false);
+  w.fim();
+  return Resultado::escrito(std::move(w));
 }
 
 Resultado get(Chamada &c) {
@@ -52,9 +54,9 @@ Resultado get(Chamada &c) {
                             "JOIN fazendas f ON f.id = t.farm_id WHERE z.id = ?");
   q->bind(1, id);
   if (!q->executeStep()) naoEncontrado(kNaoEncontrado);
-  Resultado r;
-  r.dados = zoneamentoJson(*q, &r);
-  return r;
+  EscritorJson w(true);
+  escreverZoneamento(w, *q, true);
+  return Resultado::escrito(std::move(w));
 }
 
 Resultado create(Chamada &c) {

@@ -92,8 +92,21 @@ nlohmann::json Resultado::documento(const std::optional<std::string> &bruto) {
   return prefixoMarcador() + std::to_string(documentos_.size() - 1) + "@";
 }
 
-std::string Resultado::envelope() const {
+Resultado Resultado::escrito(EscritorJson &&w) {
+  Resultado r;
+  r.escrito_ = std::move(w.saida());
+  *r.escrito_ += "}}";
+  return r;
+}
+
+std::string Resultado::envelope() && {
+  if (escrito_) return std::move(*escrito_);
+  return static_cast<const Resultado &>(*this).envelope();
+}
+
+std::string Resultado::envelope() const & {
   if (vazio) return R"({"result":{}})";
+  if (escrito_) return *escrito_;
   std::string texto = R"({"result":{"data":)" + escrever(dados) + "}}";
   if (documentos_.empty()) return texto;
   const std::string aspas = "\"" + prefixoMarcador();

@@ -1,6 +1,8 @@
 #pragma once
 // tRPC envelopes: the error codes with their JSON-RPC numbers and HTTP statuses,
 // the error and success bodies, and raw documents spliced into a success body.
+#include "wire/escritor_json.hpp"
+
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -55,14 +57,19 @@ public:
   Resultado() = default;
   Resultado(nlohmann::json dados) : dados(std::move(dados)) {}
 
+  // Data written as produced (long lists), by a writer begun with `resposta`.
+  static Resultado escrito(EscritorJson &&w);
+
   nlohmann::json dados;
   nlohmann::json documento(const std::optional<std::string> &bruto);
-  std::string envelope() const;
+  std::string envelope() const &;
+  std::string envelope() &&;
   // Mutations whose answer nobody reads: `{"result":{}}`.
   bool vazio = false;
 
 private:
   std::vector<std::string> documentos_;
+  std::optional<std::string> escrito_;
 };
 
 Resultado semDados();

@@ -1,0 +1,189 @@
+#pragma once
+// Answers shared by all threads until a write changes what they read. Each
+// entry remembers the tables it read and whose organisation it belongs to; a
+// commit bumps the generation of the tables it wrote, for its organisation
+// (rows only that organisation sees) or for everyone (shared tables, or a
+// write without an organisation). An entry is good while the sum of the
+// generations it read is what it was before it was built.
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace lavrinox {
+
+// One bit per table of the schema.
+using Tabelas = uint64_t;
+constexpr int kMaxTabelas = 64;
+
+class Geracoes {
+public:
+  // The generations as they stand, taken before a piece of work reads.
+  struct Retrato {
+    std::array<uint64_t, kMaxTabelas> global{}, org{};
+    uint64_t total = 0;
+  };
+  Retrato retrato(const std::optional<std::string> &org) const;
+  // What an entry of `org` that read `tabelas` is stamped with.
+  static uint64_t selo(const Retrato &r, Tabelas tabelas);
+  uint64_t seloAtual(const std::optional<std::string> &org, Tabelas tabelas) const;
+  uint64_t totalAtual(const std::optional<std::string> &org) const;
+
+  // A commit that wrote `tabelas`: rows of `org` only, or seen by everyone.
+  void escreveu(const std::optional<std::string> &org, Tabelas tabelas);
+
+private:
+  struct PorOrg {
+    std::array<uint64_t, kMaxTabelas> g{};
+    uint64_t total = 0;
+  };
+  uint64_t somar(const std::array<uint64_t, kMaxTabelas> &a, Tabelas t) const;
+  const std::array<uint64_t, kMaxTabelas> &daOrg(const std::optional<std::string> &org, uint64_t &total) const;
+
+  mutable std::mutex trava_;
+  std::array<uint64_t, kMaxTabelas> global_{};
+  uint64_t totalGlobal_ = 0;
+  // Org entries see their own org's writes; entries of no org see every org's.
+  std::unordered_map<std::string, PorOrg> porOrg_;
+  PorOrg todasOrgs_;
+};
+
+// A cache of values (answer texts, token checks) over the generations, with a
+// byte budget (least recently used go first), one build at a time per key.
+template <class Valor> class Reaproveitamento {
+public:
+  using Ptr = std::shared_ptr<const Valor>;
+  Reaproveitamento(Geracoes &g, size_t orcamento, size_t maior) : g_(g), orcamento_(orcamento), maior_(maior) {}
+
+  // The value when it is still good.
+  Ptr achar(const std::string &chave);
+
+  // Finds the value or builds it once: concurrent callers of the same key and
+  // the same generations wait for the first one's build. `construir` returns
+  // the shared value and the tables it read (nothing: not kept). Exceptions pass.
+  template <class F>
+  Ptr obter(const std::string &chave, const std::optional<std::string> &org, F construir,
+            size_t tamanho(const Valor &));
+
+  void guardar(const std::string &chave, const std::optional<std::string> &org, Tabelas tabelas,
+               const Geracoes::Retrato &antes, Ptr valor, size_t tamanho);
+  size_t bytes() const;
+
+private:
+  struct Item {
+    std::optional<std::string> org;
+    Tabelas tabelas;
+    uint64_t selo;
+    Ptr valor;
+    size_t tamanho;
+    std::list<std::string>::iterator uso;
+  };
+  struct Voo {
+    uint64_t total;
+    bool pronto = false;
+    Ptr valor;
+  };
+  bool valido(const Item &i) const { return g_.seloAtual(i.org, i.tabelas) == i.selo; }
+  void apagar(std::unordered_map<std::string, Item>::iterator it);
+
+  Geracoes &g_;
+  size_t orcamento_, maior_;
+  mutable std::mutex trava_;
+  std::condition_variable pronto_;
+  std::unordered_map<std::string, Item> itens_;
+  std::list<std::string> usos_; // most recent first
+  std::unordered_map<std::string, std::shared_ptr<Voo>> voos_;
+  size_t bytes_ = 0;
+};
+
+template <class Valor> typename Reaproveitamento<Valor>::Ptr Reaproveitamento<Valor>::achar(const std::string &chave) {
+  std::lock_guard<std::mutex> g(trava_);
+  auto it = itens_.find(chave);
+  if (it == itens_.end()) return nullptr;
+  if (!valido(it->second)) {
+    apagar(it);
+    return nullptr;
+  }
+  usos_.splice(usos_.begin(), usos_, it->second.uso);
+  return it->second.valor;
+}
+
+template <class Valor>
+template <class F>
+typename Reaproveitamento<Valor>::Ptr Reaproveitamento<Valor>::obter(const std::string &chave,
+                                                                     const std::optional<std::string> &org, F construir,
+                                                                     size_t tamanho(const Valor &)) {
+  if (auto v = achar(chave)) return v;
+  std::shared_ptr<Voo> voo;
+  {
+    std::unique_lock<std::mutex> l(trava_);
+    uint64_t total = g_.totalAtual(org);
+    auto it = voos_.find(chave);
+    if (it != voos_.end() && it->second->total == total) {
+      // Someone is building this answer from the same data: wait for theirs.
+      auto outro = it->second;
+      pronto_.wait(l, [&] { return outro->pronto; });
+      if (outro->valor) return outro->valor;
+    } else if (it == voos_.end()) {
+      voo = std::make_shared<Voo>();
+      voo->total = total;
+      voos_[chave] = voo;
+    }
+  }
+  auto terminar = [&](Ptr valor) {
+    if (!voo) return;
+    std::lock_guard<std::mutex> g(trava_);
+    voo->valor = std::move(valor);
+    voo->pronto = true;
+    auto it = voos_.find(chave);
+    if (it != voos_.end() && it->second == voo) voos_.erase(it);
+    pronto_.notify_all();
+  };
+  Geracoes::Retrato antes = g_.retrato(org);
+  try {
+    auto [ptr, tabelas] = construir();
+    if (tabelas) guardar(chave, org, *tabelas, antes, ptr, tamanho(*ptr));
+    // Waiters asked with the same generations as this build began with.
+    terminar(tabelas ? ptr : nullptr);
+    return ptr;
+  } catch (...) {
+    terminar(nullptr);
+    throw;
+  }
+}
+
+template <class Valor>
+void Reaproveitamento<Valor>::guardar(const std::string &chave, const std::optional<std::string> &org, Tabelas tabelas,
+                                      const Geracoes::Retrato &antes, Ptr valor, size_t tamanho) {
+  if (tamanho > maior_ || orcamento_ == 0) return;
+  std::lock_guard<std::mutex> g(trava_);
+  uint64_t selo = Geracoes::selo(antes, tabelas);
+  // A write committed while this was built: the value may be older than it.
+  if (g_.seloAtual(org, tabelas) != selo) return;
+  auto it = itens_.find(chave);
+  if (it != itens_.end()) apagar(it);
+  while (bytes_ + tamanho > orcamento_ && !usos_.empty())
+    apagar(itens_.find(usos_.back()));
+  usos_.push_front(chave);
+  itens_.emplace(chave, Item{org, tabelas, selo, std::move(valor), tamanho, usos_.begin()});
+  bytes_ += tamanho;
+}
+
+template <class Valor>
+void Reaproveitamento<Valor>::apagar(typename std::unordered_map<std::string, Item>::iterator it) {
+  bytes_ -= it->second.tamanho;
+  usos_.erase(it->second.uso);
+  itens_.erase(it);
+}
+
+template <class Valor> size_t Reaproveitamento<Valor>::bytes() const {
+  std::lock_guard<std::mutex> g(trava_);
+  return bytes_;
+}
+
+} // namespace lavrinox

@@ -1,0 +1,169 @@
+#include "wire/escritor_json.hpp"
+
+#include "wire/reserva.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace lavrinox {
+
+namespace {
+
+// Whether `s` is well-formed UTF-8 (then it is written byte for byte).
+bool utf8Valido(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || c < 0xC2 || c > 0xF4 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+    auto c1 = static_cast<unsigned char>(s[i + 1]);
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+} // namespace
+
+EscritorJson::EscritorJson(bool resposta) : saida_(reserva::tomar()) {
+  if (resposta) saida_ += kInicioResposta;
+}
+
+void EscritorJson::valor() {
+  if (depoisDeChave_) {
+    depoisDeChave_ = false;
+    return;
+  }
+  if (abertos_.empty()) return;
+  if (!abertos_.back().vazio) saida_ += ',';
+  abertos_.back().vazio = false;
+}
+
+void EscritorJson::abrir(char c) {
+  valor();
+  saida_ += c;
+  abertos_.push_back({c == '{' ? '}' : ']', true});
+}
+
+EscritorJson &EscritorJson::objeto() {
+  abrir('{');
+  return *this;
+}
+
+EscritorJson &EscritorJson::lista() {
+  abrir('[');
+  return *this;
+}
+
+EscritorJson &EscritorJson::fim() {
+  saida_ += abertos_.back().fecho;
+  abertos_.pop_back();
+  return *this;
+}
+
+EscritorJson &EscritorJson::chave(std::string_view nome) {
+  valor();
+  aspas(nome);
+  saida_ += ':';
+  depoisDeChave_ = true;
+  return *this;
+}
+
+void EscritorJson::aspas(std::string_view s) {
+  if (!utf8Valido(s)) {
+    // Invalid bytes become U+FFFD, as everywhere else in the service.
+    saida_ += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  static const char *hex = "0123456789abcdef";
+  saida_ += '"';
+  size_t inicio = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    saida_.append(s, inicio, i - inicio);
+    inicio = i + 1;
+    switch (c) {
+    case '"':
+      saida_ += "\\\"";
+      break;
+    case '\\':
+      saida_ += "\\\\";
+      break;
+    case '\b':
+      saida_ += "\\b";
+      break;
+    case '\f':
+      saida_ += "\\f";
+      break;
+    case '\n':
+      saida_ += "\\n";
+      break;
+    case '\r':
+      saida_ += "\\r";
+      break;
+    case '\t':
+      saida_ += "\\t";
+      break;
+    default:
+      saida_ += "\\u00";
+      saida_ += hex[c >> 4];
+      saida_ += hex[c & 0xF];
+    }
+  }
+  saida_.append(s, inicio, std::string_view::npos);
+  saida_ += '"';
+}
+
+EscritorJson &EscritorJson::texto(std::string_view s) {
+  valor();
+  aspas(s);
+  return *this;
+}
+
+EscritorJson &EscritorJson::numero(double x) {
+  if (!std::isfinite(x)) return nulo();
+  valor();
+  char buf[64];
+  char *fim = nlohmann::detail::to_chars(buf, buf + sizeof buf, x);
+  saida_.append(buf, fim);
+  return *this;
+}
+
+EscritorJson &EscritorJson::inteiro(int64_t x) {
+  valor();
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, x);
+  saida_.append(buf, r.ptr);
+  return *this;
+}
+
+EscritorJson &EscritorJson::booleano(bool x) {
+  valor();
+  saida_ += x ? "true" : "false";
+  return *this;
+}
+
+EscritorJson &EscritorJson::nulo() {
+  valor();
+  saida_ += "null";
+  return *this;
+}
+
+EscritorJson &EscritorJson::bruto(std::string_view json) {
+  valor();
+  saida_.append(json);
+  return *this;
+}
+
+EscritorJson &EscritorJson::textoOuNulo(const std::optional<std::string> &v) { return v ? texto(*v) : nulo(); }
+
+} // namespace lavrinox
