@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Times calls on one kept-alive connection: chamar.py URL TOKEN N PROC [PROC...]
-prints, per procedure, the median and the best ms per call and the answer's size."""
+prints, per procedure, the median and the best ms per call and the answer's size
+(a PROC starting with "/" is a path of its own, such as /saude)."""
 import http.client
 import statistics
 import sys
@@ -14,7 +15,7 @@ for proc in sys.argv[4:]:
     tempos, tamanho = [], 0
     for _ in range(n):
         t = time.perf_counter()
-        con.request("GET", "/trpc/" + proc, headers={"authorization": "Bearer " + token})
+        con.request("GET", proc if proc.startswith("/") else "/trpc/" + proc, headers={"authorization": "Bearer " + token})
         r = con.getresponse()
         corpo = r.read()
         tempos.append((time.perf_counter() - t) * 1000)

@@ -88,14 +88,15 @@ private:
     bool pronto = false;
     Ptr valor;
   };
+  using Itens = std::unordered_map<std::string, Item>;
   bool valido(const Item &i) const { return g_.seloAtual(i.org, i.tabelas) == i.selo; }
-  void apagar(std::unordered_map<std::string, Item>::iterator it);
+  void apagar(typename Itens::iterator it);
 
   Geracoes &g_;
   size_t orcamento_, maior_;
   mutable std::mutex trava_;
   std::condition_variable pronto_;
-  std::unordered_map<std::string, Item> itens_;
+  Itens itens_;
   std::list<std::string> usos_; // most recent first
   std::unordered_map<std::string, std::shared_ptr<Voo>> voos_;
   size_t bytes_ = 0;
@@ -175,7 +176,7 @@ void Reaproveitamento<Valor>::guardar(const std::string &chave, const std::optio
 }
 
 template <class Valor>
-void Reaproveitamento<Valor>::apagar(typename std::unordered_map<std::string, Item>::iterator it) {
+void Reaproveitamento<Valor>::apagar(typename Itens::iterator it) {
   bytes_ -= it->second.tamanho;
   usos_.erase(it->second.uso);
   itens_.erase(it);
