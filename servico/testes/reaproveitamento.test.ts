@@ -39,6 +39,7 @@ const CASOS: Caso[] = [
     (r) => api().analyses.assinar.mutate({ id: r.analiseId })],
   ["org.members after auth.updateProfile", () => api().org.members.query(),
     () => o.membros.VISUALIZADOR.api.auth.updateProfile.mutate({ nome: "Outro Nome" })],
+  ["auth.me after auth.updateProfile", () => api().auth.me.query(), () => api().auth.updateProfile.mutate({ nome: "Dono Renomeado" })],
   ["auth.me after org.rename", () => api().auth.me.query(), () => api().org.rename.mutate({ nome: "Razão Nova" })],
 ];
 

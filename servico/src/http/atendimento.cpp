@@ -73,11 +73,13 @@ std::optional<Chamador> autenticarReaproveitando(Servico &s, const std::string &
 }
 
 // What an answer depends on besides the stored data: the procedure, its input
-// and who asks (user, organisation, role and the portfolio that limits what they see).
+// and who asks (user and their name and e-mail as the token check read them,
+// organisation, role and the portfolio that limits what they see).
 std::string chaveDaResposta(const std::string &caminho, const Chamador &c, const std::string &entrada) {
-  std::string chave = caminho + '\n' + c.usuarioId + '\n' + c.orgId.value_or("") + '\n' + c.orgTipo + '\n' +
-                      c.tecnicoId.value_or("") + '\n' + (c.papel ? textoDePapel(*c.papel) : "-") +
-                      (c.adminPlataforma ? "\nA\n" : "\n-\n");
+  // Every field of the token check that an answer may show or filter by.
+  std::string chave = caminho + '\n' + c.usuarioId + '\n' + c.nome + '\n' + c.email + '\n' + c.orgId.value_or("") +
+                      '\n' + c.orgTipo + '\n' + c.tecnicoId.value_or("") + '\n' +
+                      (c.papel ? textoDePapel(*c.papel) : "-") + (c.adminPlataforma ? "\nA\n" : "\n-\n");
   return chave + entrada;
 }
 
