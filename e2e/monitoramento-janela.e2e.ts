@@ -86,9 +86,10 @@ test("the series chart and a pass's image over the stub's imagery, drawn by the 
     expect(await janela.avaliar(`return document.querySelector("[data-mapa-ndvi] .leaflet-control-attribution").textContent`)).toContain(
       "Esri World Imagery",
     );
-    // A real pointer event on the map, then a moment for the window to repaint before the capture.
+    // A real pointer event on the map, then time for the window to repaint before the capture: under
+    // load the screen trails the page by several seconds.
     await janela.clicar("[data-mapa-ndvi]");
-    await new Promise((ok) => setTimeout(ok, 1500));
+    await new Promise((ok) => setTimeout(ok, 10000));
     await janela.capturar(ARTEFATOS + "janela-monitoramento.png");
     expect(janela.recusados).toEqual([]);
     expect(await janela.errosPagina()).toEqual([]);
