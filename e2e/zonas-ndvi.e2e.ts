@@ -29,7 +29,7 @@ const GRADIENTE = {
 beforeAll(async () => {
   catalogo = await iniciarCatalogoStac({ cenas: [GRADIENTE] });
   contorno = poligonoWgs84(CAMPO);
-  amb = await iniciarAmbiente(DONO, { argsServico: catalogo.argsServico() });
+  amb = await iniciarAmbiente(DONO, catalogo.argsServico());
   fieldId = await amb.criarTalhao("Talhão NDVI", contorno);
 }, 120000);
 
