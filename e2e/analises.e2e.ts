@@ -87,6 +87,9 @@ async function pontosShapefile(): Promise<{ name: string; mimeType: string; buff
 
 describe("the main road of an analysis", () => {
   test("wizard: context, a typed table then a report PDF, pairing by attribute and GPS points, products, save", async () => {
+    // The PDF reader is set up at page start: its worker, made from the page's own script, runs
+    // before any report is chosen.
+    await expect.poll(() => pagina.workers().filter((w) => w.url().startsWith("blob:")).length).toBe(1);
     await irPara("/analises/nova");
     await pagina.getByRole("heading", { name: "Nova análise" }).waitFor();
     const continuar = botao("Continuar");
