@@ -94,9 +94,10 @@ test("under an English session the window speaks pt-BR: the form's checks, the e
     ).toEqual([true, "Preencha este campo.", "Selecione um arquivo", "pt-BR"]);
     await janela.preencher("#login-email", "helena");
     await janela.clicarTexto("Entrar");
-    expect(await janela.avaliar(`return document.getElementById("login-email").validationMessage;`)).toBe(
-      "Informe um endereço de e-mail válido.",
-    );
+    // The page sets its own text from the input's events, which a loaded machine may run after the click.
+    await expect
+      .poll(() => janela.avaliar(`return document.getElementById("login-email").validationMessage;`), { timeout: 15000 })
+      .toBe("Informe um endereço de e-mail válido.");
 
     await janela.preencher("#login-email", USUARIO.email);
     await janela.preencher("#login-senha", USUARIO.senha);
