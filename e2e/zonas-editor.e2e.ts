@@ -1,10 +1,15 @@
-// The zone editor in headless Chromium against a real service: place search through the stub,
-// a polygon drawn and cut with real pointer events on the drawing toolbar, a grid, the NDVI
-// refusal, zones interpolated from a points shapefile written by ogr2ogr, save and reload.
+// The zone editor in headless Chromium against a real service: zones from the satellite history
+// of the example imagery catalogue, place search through the stub, a polygon drawn and cut with
+// real pointer events on the drawing toolbar, a grid, the refusal of an unreachable catalogue,
+// zones interpolated from a points shapefile written by ogr2ogr, save and reload.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { areaGeometriaHa } from "../web/geo/area";
 import type { GeometriaZona } from "../web/geo/tipos";
 import { converterComGdal, exigirGdal, pastaTemporaria } from "../web/geo/teste/gdal";
+import { iniciarCatalogoExemplo } from "../servico/testes/apoio/catalogo-exemplo";
+import type { CatalogoStac } from "../servico/testes/apoio/catalogo-stac";
+import { zonasDeRaster } from "../web/zonas/raster";
+import type { Raster } from "../web/zonas/tipos";
 import { LUGARES } from "./apoio/mapas";
 import { ARTEFATOS, iniciarAmbiente, type Ambiente } from "./apoio/ambiente";
 import { aguardar, rotulosDoMapa, semAnimacoes, semToasts, toast } from "./apoio/telaZonas";
@@ -16,6 +21,8 @@ const MEIO_LADO = 180;
 const ABAIXO_DO_CENTRO = 60;
 
 let amb: Ambiente;
+let catalogo: CatalogoStac | null = null;
+let contornoExemplo: GeometriaZona;
 let tmp: { dir: string; limpar: () => void };
 let fieldId: string;
 let conjuntoId: string;
@@ -74,16 +81,90 @@ const tilesNoZoom = (z: number) => amb.stub.pedidos.filter((p) => p.tipo === "im
 beforeAll(async () => {
   exigirGdal();
   tmp = pastaTemporaria();
-  amb = await iniciarAmbiente(DONO);
+  const exemplo = await iniciarCatalogoExemplo();
+  catalogo = exemplo.catalogo;
+  contornoExemplo = exemplo.contorno as GeometriaZona;
+  amb = await iniciarAmbiente(DONO, catalogo.argsServico());
   fieldId = await amb.criarTalhao("Talhão Norte");
 }, 120000);
 
 afterAll(async () => {
   await amb?.fechar();
+  await catalogo?.parar();
   tmp?.limpar();
 });
 
+/** Chooses an entry of one of the editor's selects. */
+async function escolherOpcao(rotulo: string, opcao: string) {
+  await pagina().getByRole("combobox", { name: rotulo }).click();
+  await pagina().getByRole("option", { name: opcao, exact: true }).click();
+}
+
+type Salvo = { features: { properties: Record<string, unknown>; geometry: GeometriaZona }[] };
+const arred6 = (g: unknown): unknown => (Array.isArray(g) ? g.map(arred6) : typeof g === "number" ? Math.round(g * 1e6) / 1e6 : g);
+
 describe("zone editor", () => {
+  test("zones from the satellite history: k-means classes of the service's composite, cached per outline and months, saved", async () => {
+    const satId = await amb.criarTalhao("Talhão Satélite", contornoExemplo);
+    await amb.entrarComo(DONO, `/zonas/novo?field=${satId}`);
+    await aguardar(async () => (await poligonosNoMapa()).length).toBe(1);
+    const compostos = () => amb.chamadas.filter((c) => c === "zones.ndviComposite").length;
+    const pedido = pagina().waitForRequest((r) => r.url().includes("/trpc/zones.ndviComposite") && r.method() === "POST");
+    await botao("Gerar por satélite").click();
+    const entrada = (await pedido).postDataJSON() as { contorno: GeometriaZona; meses: number; fieldId?: string };
+    expect(entrada).toMatchObject({ meses: 24, fieldId: satId, contorno: { type: "Polygon" } });
+
+    // What the page must have made of the very composite it was given.
+    const esperadas = async (meses: number, nZonas: number) => {
+      const raster = (await amb.dono.zones.ndviComposite.mutate({ ...entrada, meses })) as Raster;
+      return zonasDeRaster(raster, { nZonas }).featureCollection.features;
+    };
+    const tres = await esperadas(24, 3);
+    // The composite holds two levels, 0.55 over the field and 0.6 on its shadowed northern strip (13 % of
+    // the cells): the k-means starting centres sit in the middle of equal-count slices, so both fall on 0.55.
+    expect(tres).toHaveLength(1);
+    expect(tres[0].properties.ndviMedio).toBeGreaterThan(0.55);
+    expect(tres[0].properties.ndviMedio).toBeLessThan(0.6);
+    expect(Math.abs(tres[0].properties.areaHa - 12)).toBeLessThan(1);
+    await toast(pagina(), "1 zonas geradas do histórico de satélite (Zona 1 = menor vigor)").waitFor();
+    await aguardar(() => rotulosDoMapa(pagina())).toEqual(["1"]);
+    const noMapa = await poligonosNoMapa();
+    expect(noMapa.map((g) => g.type)).toEqual(["MultiPolygon"]);
+    expect(noMapa.map((g) => g.coordinates)).toEqual(tres.map((f) => arred6(f.geometry.coordinates)));
+    expect(compostos()).toBe(1);
+
+    // Another number of zones asks the service nothing; other months do.
+    await semToasts(pagina());
+    await escolherOpcao("Número de zonas por satélite", "2 zonas");
+    await botao("Gerar por satélite").click();
+    await toast(pagina(), "1 zonas geradas do histórico de satélite (Zona 1 = menor vigor)").waitFor();
+    expect(compostos()).toBe(1);
+    await semToasts(pagina());
+    await escolherOpcao("Período do histórico", "últimos 12 meses");
+    await botao("Gerar por satélite").click();
+    const doze = await esperadas(12, 2);
+    await toast(pagina(), `${doze.length} zonas geradas do histórico de satélite (Zona 1 = menor vigor)`).waitFor();
+    expect(compostos()).toBe(2);
+    // Twelve months leave out the oldest pass: 0.5 over the field, 0.55 on the strip.
+    expect(doze.every((f) => f.properties.ndviMedio > 0.5 && f.properties.ndviMedio < 0.55)).toBe(true);
+    await aguardar(async () => (await poligonosNoMapa()).map((g) => g.coordinates)).toEqual(doze.map((f) => arred6(f.geometry.coordinates)));
+
+    await botao("Salvar").click();
+    await toast(pagina(), "Zoneamento salvo").waitFor();
+    const [resumo] = await amb.dono.zones.list.query({ fieldId: satId });
+    const salvo = await amb.dono.zones.get.query({ id: resumo.id });
+    expect(salvo).toMatchObject({ origem: "NDVI", nZonas: doze.length });
+    const features = (salvo.geojson as Salvo).features;
+    expect(features.map((f) => f.properties)).toEqual(
+      doze.map((f, i) => ({ ...f.properties, id: `zona-${i + 1}`, nome: `Zona ${i + 1}`, numero: i + 1 })),
+    );
+    expect(features.map((f) => f.geometry.coordinates)).toEqual(doze.map((f) => arred6(f.geometry.coordinates)));
+    // The zones cover the 12 ha field: the field's outline becomes their union, measured on the ellipsoid.
+    const talhao = await amb.dono.fields.get.query({ id: satId });
+    expect(talhao.areaHa).toBeCloseTo(areaGeometriaHa(talhao.geojson as GeometriaZona), 6);
+    expect(Math.abs(talhao.areaHa! - 12)).toBeLessThan(1);
+  }, 120000);
+
   test("a new set for a field without outline: title, refusals of the generators and of saving", async () => {
     await amb.entrarComo(DONO, `/zonas/novo?field=${fieldId}`);
     await aguardar(() => pagina().locator("main h1").innerText()).toBe("Talhão Norte");
@@ -172,7 +253,9 @@ describe("zone editor", () => {
     expect((await rotulosDoMapa(pagina())).slice(0, 3)).toEqual(["1", "2", "3"]);
   });
 
-  test("zones from the satellite history: the service's refusal as an error toast, the map as it was", async () => {
+  test("zones from the satellite history: an unreachable catalogue as an error toast, the map as it was", async () => {
+    await catalogo!.parar();
+    catalogo = null;
     const antes = await rotulosDoMapa(pagina());
     await botao("Gerar por satélite").click();
     await toast(pagina(), "Não foi possível consultar o catálogo de imagens de satélite").waitFor();

@@ -1,9 +1,16 @@
 // The zones inside the desktop window: a field's zones tab draws its zone set over imagery
-// tiles that the window fetches from the loopback map stub (its outside hosts rewritten there).
+// tiles that the window fetches from the loopback map stub (its outside hosts rewritten there);
+// a zipped UTM shapefile chosen in the native file chooser becomes a field's zones and outline;
+// the sampling plan's CSV, KML and shapefile land in the download folder and GDAL reads them.
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { mkdir } from "node:fs/promises";
+import { readFileSync } from "node:fs";
+import JSZip from "jszip";
 import { SERVIDOR_IMAGENS } from "../web/app/servicosExternos";
-import { abrirJanela } from "./apoio/host";
+import { areaGeometriaHa } from "../web/geo/area";
+import type { GeometriaZona } from "../web/geo/tipos";
+import { converterComGdal, dentroDoZip, exigirGdal, gravar, lerBytes, lerComGdal, pastaTemporaria } from "../web/geo/teste/gdal";
+import { abrirJanela, type Janela } from "./apoio/host";
 import { iniciarStubMapas, type StubMapas } from "./apoio/mapas";
 import { iniciarServico, type Servico } from "./apoio/servico";
 
@@ -12,72 +19,142 @@ const DONO = { nome: "Helena Prado", email: "helena@agroprado.com.br", senha: "s
 
 let servico: Servico;
 let stub: StubMapas;
+let janela: Janela;
+let dono: ReturnType<Servico["cliente"]>;
+let tmp: { dir: string; limpar: () => void };
 let fieldId: string;
+let vazioId: string;
 
 const quadrado = (lon: number) => [[[lon, -23.31], [lon + 0.004, -23.31], [lon + 0.004, -23.306], [lon, -23.306], [lon, -23.31]]];
+const DUAS_ZONAS = {
+  type: "FeatureCollection",
+  features: [0, 1].map((i) => ({ type: "Feature", properties: { nome: `Zona ${i + 1}` }, geometry: { type: "Polygon", coordinates: quadrado(-51.17 + i * 0.004) } })),
+};
 
 beforeAll(async () => {
+  exigirGdal();
+  tmp = pastaTemporaria();
   await mkdir(ARTEFATOS, { recursive: true });
   servico = await iniciarServico({ linkRedefinicao: "lavrinox://localhost/index.html#/login" });
   stub = await iniciarStubMapas();
   await servico.cliente().auth.register.mutate(DONO);
-  const dono = servico.cliente((await servico.cliente().auth.login.mutate({ email: DONO.email, senha: DONO.senha })).accessToken);
+  dono = servico.cliente((await servico.cliente().auth.login.mutate({ email: DONO.email, senha: DONO.senha })).accessToken);
   await dono.producers.create.mutate({ nome: "Produtor" });
   const [produtor] = await dono.producers.list.query();
   await dono.farms.create.mutate({ producerId: produtor.id, nome: "Fazenda Prado" });
   const [fazenda] = await dono.farms.list.query();
   await dono.fields.create.mutate({ farmId: fazenda.id, nome: "Talhão da Janela" });
-  [{ id: fieldId }] = await dono.fields.list.query();
-  const geojson = {
-    type: "FeatureCollection",
-    features: [0, 1].map((i) => ({ type: "Feature", properties: { nome: `Zona ${i + 1}` }, geometry: { type: "Polygon", coordinates: quadrado(-51.17 + i * 0.004) } })),
-  };
-  await dono.zones.create.mutate({ fieldId, nome: "Zonas", origem: "UPLOAD", geojson, nZonas: 2, areaHa: 36 });
+  await dono.fields.create.mutate({ farmId: fazenda.id, nome: "Talhão do Arquivo" });
+  const talhoes = await dono.fields.list.query();
+  fieldId = talhoes.find((t) => t.nome === "Talhão da Janela")!.id;
+  vazioId = talhoes.find((t) => t.nome === "Talhão do Arquivo")!.id;
+  await dono.zones.create.mutate({ fieldId, nome: "Zonas", origem: "UPLOAD", geojson: DUAS_ZONAS, nZonas: 2, areaHa: 36 });
+
+  janela = await abrirJanela({ servico: servico.base, redirecionar: { [SERVIDOR_IMAGENS]: stub.origem } });
+  await janela.esperar(`return document.getElementById("login-senha");`);
+  await janela.preencher("#login-email", DONO.email);
+  await janela.preencher("#login-senha", DONO.senha);
+  await janela.clicarTexto("Entrar", "button");
+  await janela.esperar(`return [...document.querySelectorAll("header button")].find((b) => b.textContent.trim() === "Sair");`);
 }, 120000);
 
 afterAll(async () => {
+  await janela?.fechar();
   await stub?.fechar();
   await servico?.parar();
+  tmp?.limpar();
 });
 
-const BOTAO_SAIR = `[...document.querySelectorAll("header button")].find((b) => b.textContent.trim() === "Sair")`;
+const irPara = (rota: string) => janela.avaliar(`location.hash = ${JSON.stringify("#" + rota)};`);
+const rotulos = (n: number) =>
+  janela.esperar<string[]>(
+    `const r = [...document.querySelectorAll(".leaflet-marker-pane [data-rotulos] > div")].map((e) => e.textContent);
+     return r.length === ${n} && r;`,
+    30000,
+  );
+/** Presses a button of the page and returns the file it put in the download folder. */
+async function baixar(botao: string) {
+  const antes = janela.downloads.length;
+  await janela.clicarTexto(botao, "button");
+  return janela.downloads[antes] ?? (await janela.proximoDownload());
+}
+const esperarTexto = (texto: string) => janela.esperar(`return document.body.innerText.includes(${JSON.stringify(texto)});`, 30000);
 
 test("a field's zones tab inside the window: the zones drawn with their numbers over the stub's imagery", async () => {
-  const janela = await abrirJanela({ servico: servico.base, redirecionar: { [SERVIDOR_IMAGENS]: stub.origem } });
-  try {
-    await janela.esperar(`return document.getElementById("login-senha");`);
-    await janela.preencher("#login-email", DONO.email);
-    await janela.preencher("#login-senha", DONO.senha);
-    await janela.avaliar(`[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Entrar").click();`);
-    await janela.esperar(`return ${BOTAO_SAIR};`);
-    await janela.avaliar(`location.hash = ${JSON.stringify(`#/talhoes/${fieldId}`)};`);
-    const rotulos = await janela.esperar<string[]>(
-      `const r = [...document.querySelectorAll(".leaflet-marker-pane [data-rotulos] > div")].map((e) => e.textContent);
-       return r.length === 2 && r;`,
-      30000,
-    );
-    expect(rotulos).toEqual(["1", "2"]);
-    // Pixels of the zone fill (#34d399) on the map's canvas.
-    const pintados = await janela.esperar<number>(
-      `let n = 0;
-       for (const c of document.querySelectorAll(".leaflet-overlay-pane canvas")) {
-         const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-         for (let i = 0; i < d.length; i += 4) if (d[i + 3] > 0 && Math.abs(d[i] - 52) + Math.abs(d[i + 1] - 211) + Math.abs(d[i + 2] - 153) < 40) n++;
-       }
-       return n > 5000 && n;`,
-      30000,
-    );
-    expect(pintados).toBeGreaterThan(5000);
-    await janela.esperar(`return [...document.querySelectorAll(".leaflet-tile-loaded")].length > 0;`, 30000);
-    expect(stub.pedidos.some((p) => p.tipo === "imagens")).toBe(true);
-    expect(await janela.avaliar(`return document.querySelector("main").innerText.includes("2 zonas")`)).toBe(true);
-    // A real pointer event on the map, then a moment for the window to repaint before the capture.
-    await janela.clicar(".leaflet-container");
-    await new Promise((ok) => setTimeout(ok, 1500));
-    await janela.capturar(ARTEFATOS + "janela-zonas.png");
-    expect(janela.recusados).toEqual([]);
-    expect(await janela.errosPagina()).toEqual([]);
-  } finally {
-    await janela.fechar();
-  }
+  await irPara(`/talhoes/${fieldId}`);
+  expect(await rotulos(2)).toEqual(["1", "2"]);
+  // Pixels of the zone fill (#34d399) on the map's canvas.
+  const pintados = await janela.esperar<number>(
+    `let n = 0;
+     for (const c of document.querySelectorAll(".leaflet-overlay-pane canvas")) {
+       const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+       for (let i = 0; i < d.length; i += 4) if (d[i + 3] > 0 && Math.abs(d[i] - 52) + Math.abs(d[i + 1] - 211) + Math.abs(d[i + 2] - 153) < 40) n++;
+     }
+     return n > 5000 && n;`,
+    30000,
+  );
+  expect(pintados).toBeGreaterThan(5000);
+  await janela.esperar(`return [...document.querySelectorAll(".leaflet-tile-loaded")].length > 0;`, 30000);
+  expect(stub.pedidos.some((p) => p.tipo === "imagens")).toBe(true);
+  expect(await janela.avaliar(`return document.querySelector("main").innerText.includes("2 zonas")`)).toBe(true);
+  // A real pointer event on the map, then a moment for the window to repaint before the capture.
+  await janela.clicar(".leaflet-container");
+  await new Promise((ok) => setTimeout(ok, 1500));
+  await janela.capturar(ARTEFATOS + "janela-zonas.png");
+  expect(janela.recusados).toEqual([]);
+  expect(await janela.errosPagina()).toEqual([]);
+}, 180000);
+
+test("in the window: a zipped UTM shapefile from the file chooser becomes the zones and the outline; the sampling files land in the download folder", async () => {
+  // Two squares side by side, reprojected by ogr2ogr to SIRGAS 2000 / UTM 22S, zipped with their .prj.
+  const shp = converterComGdal(tmp.dir, DUAS_ZONAS, "glebas.shp", ["-f", "ESRI Shapefile", "-t_srs", "EPSG:31982"]);
+  const zip = new JSZip();
+  for (const ext of ["shp", "shx", "dbf", "prj"]) zip.file(`glebas.${ext}`, lerBytes(shp.replace(/\.shp$/, `.${ext}`)));
+  const arquivo = gravar(tmp.dir, "glebas.zip", await zip.generateAsync({ type: "uint8array" }));
+
+  await irPara(`/talhoes/${vazioId}`);
+  await esperarTexto("Este talhão ainda não tem zonas");
+  janela.aoEscolherArquivos([arquivo]);
+  await janela.clicarTexto("Subir arquivo", "label");
+  await esperarTexto("Zonas enviadas");
+  expect(await rotulos(2)).toEqual(["1", "2"]);
+  const [conjunto] = await dono.zones.list.query({ fieldId: vazioId });
+  expect(conjunto).toMatchObject({ nZonas: 2, origem: "UPLOAD" });
+  const talhao = await dono.fields.get.query({ id: vazioId });
+  const contorno = talhao.geojson as GeometriaZona;
+  expect(contorno.type).toBe("Polygon");
+  // Back in degrees: the union spans both squares.
+  const lons = (contorno.coordinates as number[][][])[0].map((p) => p[0]);
+  expect(Math.min(...lons)).toBeCloseTo(-51.17, 6);
+  expect(Math.max(...lons)).toBeCloseTo(-51.162, 6);
+  expect(talhao.areaHa).toBeCloseTo(areaGeometriaHa(contorno), 6);
+
+  await irPara(`/talhoes/${vazioId}/amostragem`);
+  await esperarTexto("2 ponto(s) — arraste para ajustar.");
+  const csv = await baixar("CSV");
+  expect(csv.nome).toBe("Talh_o_do_Arquivo-amostragem.csv");
+  const linhas = readFileSync(csv.caminho, "utf8").split("\n");
+  expect(linhas.map((l) => l.split(",")[0])).toEqual(["id", "1", "2"]);
+  const [, lat1, lon1] = linhas[1].split(",").map(Number);
+  expect([lat1, lon1]).toEqual([expect.closeTo(-23.308, 6), expect.closeTo(-51.168, 6)]);
+
+  const kml = await baixar("KML");
+  expect(kml.nome).toBe("Talh_o_do_Arquivo-amostragem.kml");
+  expect(lerComGdal(kml.caminho, "Pontos de coleta").map((f) => f.properties.Name)).toEqual(["1", "2"]);
+  expect(lerComGdal(kml.caminho, "Perímetros")).toHaveLength(2);
+
+  const pontos = await baixar("Shapefile");
+  expect(pontos.nome).toBe("talhao_do_arquivo_amostragem.zip");
+  const feicoes = lerComGdal(dentroDoZip(pontos.caminho, "talhao_do_arquivo_amostragem.shp"));
+  expect(feicoes.map((f) => [f.properties.ID, f.geometry?.type])).toEqual([
+    ["1", "Point"],
+    ["2", "Point"],
+  ]);
+  expect((feicoes[0].geometry!.coordinates as number[])[0]).toBeCloseTo(lon1, 9);
+  // Software painting under the virtual display lags behind the page: the picture waits for it.
+  await new Promise((ok) => setTimeout(ok, 2000));
+  await janela.capturar(ARTEFATOS + "janela-amostragem.png");
+  expect(janela.dialogos.map((d) => d.tipo)).toEqual(["arquivos"]);
+  expect(janela.recusados).toEqual([]);
+  expect(await janela.errosPagina()).toEqual([]);
 }, 180000);

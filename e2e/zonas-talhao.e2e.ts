@@ -188,6 +188,12 @@ describe("field page and zones tab", () => {
     await amb.abrir(`/talhoes/${fieldId}`);
     await pagina().getByRole("button", { name: "Exportar KML" }).waitFor();
     expect(await pagina().getByRole("button", { name: /Editar no mapa|Excluir/ }).count()).toBe(0);
+    // The editor's address typed by hand leads a viewer back to the fields.
+    const [conjunto] = await conjuntos(fieldId);
+    for (const rota of [`/zonas/novo?field=${vazio}`, `/zonas/${conjunto.id}/editar`]) {
+      await amb.abrir(rota);
+      await aguardar(() => pagina().url()).toMatch(/#\/talhoes$/);
+    }
 
     await amb.entrarComo(AGRONOMO, `/talhoes/${fieldId}`);
     await pagina().getByRole("button", { name: "Editar no mapa" }).waitFor();

@@ -67,10 +67,11 @@ function idPeloNome(lista: { id: string; nome: string }[], nome: string): string
   return achados[0].id;
 }
 
-export async function iniciarAmbiente(dono: Usuario & { org: string }): Promise<Ambiente> {
+/** `argsServico`: flags for the service (e.g. an imagery catalogue's); none keeps it off every catalogue. */
+export async function iniciarAmbiente(dono: Usuario & { org: string }, argsServico?: string[]): Promise<Ambiente> {
   await mkdir(ARTEFATOS, { recursive: true });
   const estatico: ServidorEstatico = await servirPasta(DIST);
-  const servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
+  const servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/", args: argsServico });
   const stub = await iniciarStubMapas();
   const navegador = await abrirNavegador();
   await stub.rotear(navegador.contexto);

@@ -122,7 +122,8 @@ export class MapaEditor {
   ajustar(remedir: boolean): void {
     if (remedir) this.mapa.invalidateSize();
     const limites = this.zonas.getBounds();
-    if (limites.isValid()) this.mapa.fitBounds(limites, { padding: [20, 20] });
+    // Not animated: a zoom animation still running when the page is left would draw on a removed map.
+    if (limites.isValid()) this.mapa.fitBounds(limites, { padding: [20, 20], animate: false });
   }
 
   voarPara(lat: number, lon: number): void {
@@ -130,6 +131,7 @@ export class MapaEditor {
   }
 
   remover(): void {
+    this.trabalhoRotulos++;
     this.mapa.remove();
   }
 }
