@@ -87,6 +87,9 @@ async function pontosShapefile(): Promise<{ name: string; mimeType: string; buff
 
 describe("the main road of an analysis", () => {
   test("wizard: context, a typed table then a report PDF, pairing by attribute and GPS points, products, save", async () => {
+    // The PDF reader is set up at page start: its worker, made from the page's own script, runs
+    // before any report is chosen.
+    await expect.poll(() => pagina.workers().filter((w) => w.url().startsWith("blob:")).length).toBe(1);
     await irPara("/analises/nova");
     await pagina.getByRole("heading", { name: "Nova análise" }).waitFor();
     const continuar = botao("Continuar");
@@ -326,4 +329,40 @@ describe("the main road of an analysis", () => {
     await pagina.screenshot({ path: ARTEFATOS + "editor.png" });
     expect(errosPagina).toEqual([]);
   }, 180000);
+
+  test("report logo: only a decodable image of some size is used; the organisation's broken logo gives way to the product's", async () => {
+    const script = pedidos.find((u) => /\/assets\/logoRelatorio-[\w-]+\.js$/.test(u));
+    expect(script).toBeDefined();
+    // Given as text: the test runner would rewrite a dynamic import inside a function.
+    const casos = await pagina.evaluate(`(async () => {
+      const m = await import(${JSON.stringify(script)});
+      const svg = (w, h) => "data:image/svg+xml;base64," +
+        btoa('<svg xmlns="http://www.w3.org/2000/svg" width="' + w + '" height="' + h + '"><rect width="100%" height="100%" fill="#16a34a"/></svg>');
+      const ler = async (u) => {
+        const i = await m.logoDeDataUrl(u);
+        return i && { png: i.dataUrl.startsWith("data:image/png;base64,"), w: i.w, h: i.h };
+      };
+      return {
+        svg: await ler(svg(60, 30)),
+        tamanhoZero: await ler(svg(0, 0)),
+        pngIndecifravel: await ler("data:image/png;base64,AAAA"),
+        texto: await ler("data:text/plain;base64,b2xhIQ=="),
+        vazio: await ler(""),
+      };
+    })()`);
+    expect(casos).toEqual({ svg: { png: true, w: 60, h: 30 }, tamanhoZero: null, pngIndecifravel: null, texto: null, vazio: null });
+
+    // A stored logo that starts like a PNG and is not one: the report is still made, with the product logo.
+    const quebrado = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.from("não é uma imagem")]);
+    await api.org.setBranding.mutate({ logoBase64: `data:image/png;base64,${quebrado.toString("base64")}` });
+    try {
+      const [pdf] = await Promise.all([baixar(() => botao("Baixar relatório (PDF)").click()), toast("PDF gerado!").waitFor()]);
+      // The product logo, 512 px square, with its transparency mask; the snapshot is the JPEG.
+      const logo = imagensPdf(pdf.caminho).filter((i) => i.tipo !== "jpeg");
+      expect(logo.length).toBeGreaterThan(0);
+      expect(logo.every((i) => i.largura === 512 && i.altura === 512)).toBe(true);
+    } finally {
+      await api.org.setBranding.mutate({ logoBase64: null });
+    }
+  }, 60000);
 });

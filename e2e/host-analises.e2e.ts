@@ -66,6 +66,7 @@ test("in the window: a report PDF from the file chooser, pairing, save, then a K
   await janela.preencher("#analise-nome", "Safra na janela");
   await clicarTexto("button", "Continuar");
 
+  await esperarTexto("Selecionar laudo (PDF)");
   janela.aoEscolherArquivos([join(pasta, "laudo.pdf")]);
   await janela.clicar('label:has(input[accept=".pdf"])');
   await esperarTexto("3 amostras extraídas", 30000);
@@ -83,20 +84,52 @@ test("in the window: a report PDF from the file chooser, pairing, save, then a K
   await new Promise((r) => setTimeout(r, 2000));
   await janela.capturar(ARTEFATOS + "janela-editor.png");
 
+  // A dose typed with the keyboard on the first zone: the files carry it as typed.
+  await clicarTexto("button", "Editar zona a zona");
+  await esperarTexto("Zona 1 de 4");
+  await janela.clicar('input[aria-label="Dose de Calcário dolomítico"]');
+  await janela.tecla("ctrl+a");
+  await janela.digitar("1234.5");
+  await janela.esperar(`return document.querySelector('input[aria-label="Dose de Calcário dolomítico"]')?.value === "1234.5";`, 30000);
+  await esperarTexto("ajustado à mão");
+  // The zone panel's close button; a click that lands while the loaded window is still busy is tried again.
+  for (let tentativa = 0; ; tentativa++) {
+    await janela.avaliar(`
+      document.querySelectorAll("[data-alvo-teste]").forEach((e) => e.removeAttribute("data-alvo-teste"));
+      [...document.querySelectorAll('button[aria-label="Fechar"]')]
+        .find((b) => b.parentElement.textContent.includes("Zona selecionada"))
+        ?.setAttribute("data-alvo-teste", "");`);
+    if (await janela.avaliar<boolean>(`return !!document.querySelector("[data-alvo-teste]");`)) await janela.clicar("[data-alvo-teste]");
+    try {
+      await esperarTexto("Campos para exportar", 10000);
+      break;
+    } catch (erro) {
+      if (tentativa === 2) throw erro;
+    }
+  }
+
   await clicarTexto("button", "Baixar KMZ (Google\u00a0Earth)");
   const kmz = await janela.proximoDownload();
   expect(kmz.nome).toBe("talhao_norte_mapas.kmz");
   const calcario = feicoesOgr(`/vsizip/${kmz.caminho}/doc.kml`, "Calcário dolomítico (kg/ha)");
   expect(calcario.map((f) => f.campos.Name)).toEqual(["Zona 1", "Zona 2", "Zona 3", "Zona 4"]);
+  expect(calcario.map((f) => f.campos.dose)[0]).toBe("1234.5");
   expect(calcario.map((f) => f.campos.dose)[3]).toBe("sem dose");
-  expect(calcario.slice(0, 3).every((f) => Number(f.campos.dose) > 0)).toBe(true);
+  expect(calcario.slice(1, 3).every((f) => Number(f.campos.dose) > 0)).toBe(true);
+
+  await clicarTexto("button", "Baixar shapefile (.zip)");
+  const zip = await janela.proximoDownload();
+  expect(zip.nome).toBe("talhao_norte_shapefiles.zip");
+  const camada = "talhao_norte_calcario_dolomitico_kg_ha";
+  const shp = feicoesOgr(`/vsizip/${zip.caminho}/${camada}/${camada}.shp`);
+  expect(shp.map((f) => Number(Object.values(f.campos)[0]))).toEqual([1234.5, ...calcario.slice(1, 3).map((f) => Number(f.campos.dose)), 0]);
 
   await clicarTexto("button", "Baixar relatório (PDF)");
   const pdf = await janela.proximoDownload(60000);
   expect(pdf.nome).toBe("recomendacao-Safra_na_janela.pdf");
   renderizarPdf(pdf.caminho, ARTEFATOS + "janela-relatorio");
   const texto = lerPdfPoppler(pdf.caminho).textos.join("\n");
-  for (const trecho of ["Recomendação de adubação", "Fazenda: Fazenda São Bento — Rio Verde / GO", "Talhão: Talhão Norte", "Imagem: Esri World Imagery"])
+  for (const trecho of ["Recomendação de adubação", "Fazenda: Fazenda São Bento — Rio Verde / GO", "Talhão: Talhão Norte", "Imagem: Esri World Imagery", "1.235 kg/ha"])
     expect(texto).toContain(trecho);
 
   const salva = await servico.cliente((await servico.cliente().auth.login.mutate({ email: DONO.email, senha: DONO.senha })).accessToken).analyses.get.query({ id });

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Starts the local service on its fixed loopback port, then the desktop window; the
-# service stops when the window closes.
+# Starts the local service on its fixed loopback port, then the desktop window with the
+# arguments given (a lavrinox: link); the service stops when the window closes. With the
+# service already answering (the window is open), the link goes to that window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PORTA=${LAVRINOX_PORTA:-7431}
 DADOS=${LAVRINOX_DADOS:-${XDG_DATA_HOME:-$HOME/.local/share}/lavrinox-servico}
 SERVICO=build/bin/lavrinox-servico
 
-if [[ -x $SERVICO ]]; then
+atende() { (exec 3<>"/dev/tcp/127.0.0.1/$PORTA") 2>/dev/null; }
+
+if [[ -x $SERVICO ]] && ! atende; then
   mkdir -p "$DADOS"
   "$SERVICO" --dados "$DADOS" --porta "$PORTA" &
   servico=$!
   trap 'kill "$servico" 2>/dev/null || true' EXIT
   for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$PORTA") 2>/dev/null && break
+    atende && break
     kill -0 "$servico" 2>/dev/null || { echo "o serviço local não iniciou" >&2; exit 1; }
     sleep 0.1
   done
 fi
-build/bin/lavrinox
+build/bin/lavrinox "$@"

@@ -52,3 +52,6 @@ if [[ ! -f $marca ]] || ! cmp -s package-lock.json "$marca"; then
   npm ci --no-audit --no-fund
   cp package-lock.json "$marca"
 fi
+
+# lavrinox: links (the password-reset message) open the program, for the user installing it.
+./scripts/registrar-links.sh

@@ -87,7 +87,7 @@ class FolderTable {
 public:
     explicit FolderTable(const std::string& folder)
         : generated_(lavrinox::gerador::generate_table(lavrinox::gerador::read_folder(folder), 1)) {
-        for (const auto& e : generated_.entries) entries_.push_back({e.key, generated_.streams[e.stream]});
+        for (const auto& e : generated_.entries) entries_.push_back({e.key, generated_.streams[e.stream], e.size});
         for (const auto& h : generated_.script_hashes) hashes_.push_back({lavrinox::HashRecord::Kind::Script, h});
     }
     lavrinox::EmbeddedAssetTable table() const {

@@ -50,23 +50,28 @@ int main(int argc, char** argv) {
             if (e.key == argv[2]) entry = &e;
         if (!entry) return 1;
         const auto size = assets.get(argv[2])->size();
-        auto median_us = [](auto&& work) {
-            std::vector<double> times;
-            for (int i = 0; i < 41; ++i) {
-                const auto t0 = std::chrono::steady_clock::now();
-                work();
-                times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-            }
-            std::nth_element(times.begin(), times.begin() + 20, times.end());
-            return times[20];
+        // Interleaved, so a busy machine weighs on both sides alike.
+        auto time_us = [](auto&& work) {
+            const auto t0 = std::chrono::steady_clock::now();
+            work();
+            return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
         };
-        const double ours = median_us([&] { return assets.get(argv[2]); });
-        const double reference = median_us([&] {
-            std::size_t n = size;  // into fresh memory, as every get decodes into a new buffer
-            std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n]);
-            BrotliDecoderDecompress(entry->stored.size(), entry->stored.data(), &n, out.get());
-            return out;
-        });
+        std::vector<double> ours_us, reference_us;
+        for (int i = 0; i < 61; ++i) {
+            ours_us.push_back(time_us([&] { return assets.get(argv[2]); }));
+            reference_us.push_back(time_us([&] {
+                std::size_t n = size;  // into fresh memory, as every get decodes into a new buffer
+                std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n]);
+                BrotliDecoderDecompress(entry->stored.size(), entry->stored.data(), &n, out.get());
+                return out;
+            }));
+        }
+        auto median = [](std::vector<double> v) {
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        const double ours = median(ours_us);
+        const double reference = median(reference_us);
         std::cout << ours << " " << reference << "\n";
         return 0;
     }

@@ -1,6 +1,6 @@
-// Time from exec to the page's first script and peak resident memory of the whole
-// process tree: our host (test build with its first-script probe) against Chromium's
-// app mode on the same dist/ served from loopback. Runs under a virtual display.
+// Time from exec to the page's first script: our host (test build with its first-script
+// probe) against Chromium's app mode on the same dist/ served from loopback. Runs under a
+// virtual display. Memory is measured idle by memoria.mjs.
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from "node:fs";
@@ -9,29 +9,7 @@ import { tmpdir } from "node:os";
 
 const [sonda, pastaDist] = process.argv.slice(2);
 const RODADAS = 5;
-const JANELA_MS = 3000; // memory is watched this long after the first script
-
-function rssArvoreKb(raiz) {
-  const pais = new Map();
-  for (const nome of readdirSync("/proc")) {
-    if (!/^\d+$/.test(nome)) continue;
-    try {
-      const stat = readFileSync(`/proc/${nome}/stat`, "utf8");
-      pais.set(Number(nome), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const arvore = [raiz];
-  for (let i = 0; i < arvore.length; i++)
-    for (const [pid, pai] of pais) if (pai === arvore[i]) arvore.push(pid);
-  let total = 0;
-  for (const pid of arvore) {
-    try {
-      const m = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
-      if (m) total += Number(m[1]);
-    } catch {}
-  }
-  return total;
-}
+const JANELA_MS = 1000; // the program is ended this long after the first script
 
 // WebKit's helper processes may still write their caches for a moment after the host ends.
 function remover(pasta, tentativas = 10) {
@@ -46,9 +24,7 @@ function medir(iniciar) {
   return new Promise((ok, falha) => {
     const inicio = performance.now();
     let primeiro = null;
-    let pico = 0;
     const { filho, marcado } = iniciar();
-    const amostra = setInterval(() => (pico = Math.max(pico, rssArvoreKb(filho.pid))), 20);
     marcado.then((ms) => {
       primeiro = ms ?? performance.now() - inicio;
       setTimeout(() => {
@@ -56,9 +32,8 @@ function medir(iniciar) {
       }, JANELA_MS);
     });
     filho.on("exit", async () => {
-      clearInterval(amostra);
       await Promise.race([marcado, new Promise((r) => setTimeout(r, 500))]);
-      primeiro === null ? falha(new Error("o primeiro script não rodou")) : ok({ primeiro, picoMb: pico / 1024 });
+      primeiro === null ? falha(new Error("o primeiro script não rodou")) : ok({ primeiro });
     });
   });
 }
@@ -116,7 +91,6 @@ for (let i = 0; i < RODADAS; i++) {
 }
 servidor.close();
 const t = [mediana(nossos.map((r) => r.primeiro)), mediana(deles.map((r) => r.primeiro))];
-const m = [mediana(nossos.map((r) => r.picoMb)), mediana(deles.map((r) => r.picoMb))];
-console.log(`  host: primeiro script em ${t[0].toFixed(0)} ms, pico de memória ${m[0].toFixed(0)} MB (mediana de ${RODADAS})`);
-console.log(`  chromium --app (referência): ${t[1].toFixed(0)} ms, ${m[1].toFixed(0)} MB`);
-console.log(`  razões host/chromium: tempo ${(t[0] / t[1]).toFixed(2)}, memória ${(m[0] / m[1]).toFixed(2)}`);
+console.log(`  host: primeiro script em ${t[0].toFixed(0)} ms (mediana de ${RODADAS})`);
+console.log(`  chromium --app (referência): ${t[1].toFixed(0)} ms`);
+console.log(`  razão host/chromium: ${(t[0] / t[1]).toFixed(2)}`);

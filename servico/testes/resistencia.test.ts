@@ -19,9 +19,9 @@ afterAll(() => pararEApagar(s));
 const porta = () => Number(new URL(s.url).port);
 
 /** Sends raw bytes on one connection; answers what came back until the server closed or `prazo` ms passed. */
-function bruto(dados: string | Buffer, prazo = 3000): Promise<string> {
+function bruto(dados: string | Buffer, prazo = 3000, p = porta()): Promise<string> {
   return new Promise((resolve) => {
-    const sock = connect(porta(), "127.0.0.1");
+    const sock = connect(p, "127.0.0.1");
     const partes: Buffer[] = [];
     const fim = () => {
       sock.destroy();
@@ -216,21 +216,30 @@ describe("slow and many clients", () => {
 
   it("sign-ins waiting on the password hash do not hold unrelated calls up", async () => {
     // 64 wrong sign-ins over 16 accounts, more than the old thread pool had
-    // threads: every failure after an account's first is answered later.
-    const ordem: string[] = [];
-    const emails = Array.from({ length: 16 }, (_, i) => emailUnico("lento" + i));
-    const logins = Array.from({ length: 64 }, (_, i) =>
-      alteracaoCrua(s.url, "auth.login", { email: emails[i % 16], senha: "errada" }).then(() => ordem.push("login")),
-    );
-    await esperar(50);
-    const me = bruto(`GET /trpc/auth.me HTTP/1.1\r\n${cabecalhos()}Authorization: Bearer ${c.tokens.accessToken}\r\nConnection: close\r\n\r\n`).then((r) => {
-      ordem.push("me");
-      return r;
-    });
-    expect(await me).toMatch(/^HTTP\/1\.1 200/);
-    await Promise.all(logins);
-    // Only the accounts' first failures, answered at once, may come before it.
-    expect(ordem.indexOf("me")).toBeLessThanOrEqual(16);
+    // threads. Each account has failed three times already, so every one of
+    // them is held back 600 ms or more: a loaded machine still answers the
+    // unrelated call well inside that.
+    const l = await iniciarServico({ args: ["--conexoes", "200", "--tentativas-login", "100"] });
+    try {
+      const conta = await registrar(l.url);
+      const emails = Array.from({ length: 16 }, (_, i) => emailUnico("lento" + i));
+      const errar = (email: string) => alteracaoCrua(l.url, "auth.login", { email, senha: "errada" });
+      await Promise.all(emails.map(async (email) => { for (let i = 0; i < 3; i++) await errar(email); }));
+      const ordem: string[] = [];
+      const logins = Array.from({ length: 64 }, (_, i) => errar(emails[i % 16]).then(() => ordem.push("login")));
+      await esperar(50);
+      const p = Number(new URL(l.url).port);
+      const pedido = `GET /trpc/auth.me HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nAuthorization: Bearer ${conta.tokens.accessToken}\r\nConnection: close\r\n\r\n`;
+      const me = bruto(pedido, 3000, p).then((r) => {
+        ordem.push("me");
+        return r;
+      });
+      expect(await me).toMatch(/^HTTP\/1\.1 200/);
+      await Promise.all(logins);
+      expect(ordem.indexOf("me")).toBe(0);
+    } finally {
+      await pararEApagar(l);
+    }
   });
 
   it("connections over the bound are closed at once, the open ones still served", async () => {

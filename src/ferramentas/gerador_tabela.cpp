@@ -149,6 +149,7 @@ GeneratedTable generate_table(std::vector<SourceFile> files, int brotli_quality)
     std::unordered_map<std::string, std::size_t> stream_of;  // stream bytes -> index
     std::vector<std::string> keys;
     std::vector<std::size_t> stream_index;
+    std::vector<std::size_t> sizes;
     for (const auto& f : files) {
         if (f.key == kPolicyFile) {
             table.content_security_policy = trimmed(std::string(f.bytes.begin(), f.bytes.end()));
@@ -159,6 +160,7 @@ GeneratedTable generate_table(std::vector<SourceFile> files, int brotli_quality)
         if (added) table.streams.push_back(std::move(stream));
         keys.push_back(f.key);
         stream_index.push_back(it->second);
+        sizes.push_back(f.bytes.size());
         if (f.key.size() >= 3 && f.key.ends_with(".js"))
             table.script_hashes.push_back("'sha256-" + sha256_base64(f.bytes) + "'");
     }
@@ -170,7 +172,7 @@ GeneratedTable generate_table(std::vector<SourceFile> files, int brotli_quality)
         if (auto placed = try_key(key, keys)) {
             table.hash_key = key;
             table.displacements = std::move(placed->first);
-            for (std::size_t i : placed->second) table.entries.push_back({keys[i], stream_index[i]});
+            for (std::size_t i : placed->second) table.entries.push_back({keys[i], stream_index[i], sizes[i]});
             return table;
         }
     }
@@ -185,8 +187,9 @@ std::string write_cpp(const GeneratedTable& table) {
     out << "const lavrinox::Displacement kDisplacements[] = {";
     for (const auto& [d1, d2] : table.displacements) out << "{" << d1 << "u," << d2 << "u},";
     out << "{0u,0u}};\nconst lavrinox::EmbeddedAssetEntry kEntries[] = {\n";
-    for (const auto& e : table.entries) out << "  {" << cpp_string(e.key) << ", kStream" << e.stream << "},\n";
-    out << "  {\"\", {}}};\nconst lavrinox::HashRecord kScriptHashes[] = {\n";
+    for (const auto& e : table.entries)
+        out << "  {" << cpp_string(e.key) << ", kStream" << e.stream << ", " << e.size << "u},\n";
+    out << "  {\"\", {}, 0u}};\nconst lavrinox::HashRecord kScriptHashes[] = {\n";
     for (const auto& h : table.script_hashes)
         out << "  {lavrinox::HashRecord::Kind::Script, " << cpp_string(h) << "},\n";
     out << "  {lavrinox::HashRecord::Kind::Script, \"\"}};\n}  // namespace\n\n"

@@ -16,6 +16,7 @@ struct SourceFile {
 struct GeneratedEntry {
     std::string key;
     std::size_t stream;  // index into GeneratedTable::streams
+    std::size_t size;    // decoded bytes
 };
 
 struct GeneratedTable {

@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace lavrinox {
@@ -20,35 +19,21 @@ std::uint32_t phf_index(const Hash128& h, std::span<const Displacement> displace
     return (d1 * f1 + d2 + f2) % entries;
 }
 
-std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint8_t> stored) {
-    constexpr std::size_t kChunk = 4096;
+std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint8_t> stored, std::size_t size) {
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
     if (!state) return std::nullopt;
-
-    std::vector<std::uint8_t> out;
-    out.reserve(stored.size());
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t avail_in = std::min(kChunk, stored.size() - pos);
-        const std::uint8_t* next_in = stored.data() + pos;
-        std::size_t avail_out = 0;
-        const BrotliDecoderResult r =
-            BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, nullptr, nullptr);
-        // Drain what was decoded straight from the decoder's window, a chunk at a time.
-        while (BrotliDecoderHasMoreOutput(state.get())) {
-            std::size_t size = kChunk;
-            const std::uint8_t* chunk = BrotliDecoderTakeOutput(state.get(), &size);
-            out.insert(out.end(), chunk, chunk + size);
-        }
-        pos = static_cast<std::size_t>(next_in - stored.data());
-        if (r == BROTLI_DECODER_RESULT_SUCCESS) {
-            if (pos != stored.size()) return std::nullopt;  // bytes after the end of the stream
-            return out;
-        }
-        if (r == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
-        if (r == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && pos == stored.size()) return std::nullopt;
-    }
+    std::vector<std::uint8_t> out(size);
+    std::uint8_t none = 0;
+    std::size_t avail_in = stored.size();
+    const std::uint8_t* next_in = stored.data();
+    std::size_t avail_out = size;
+    std::uint8_t* next_out = size ? out.data() : &none;
+    // One call: the whole stream into the whole buffer. A larger stream stops asking for room.
+    const BrotliDecoderResult r =
+        BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+    if (r != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0 || avail_out != 0) return std::nullopt;
+    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> AssetProvider::get(std::string_view key) const {
@@ -56,7 +41,7 @@ std::optional<std::vector<std::uint8_t>> AssetProvider::get(std::string_view key
     const auto n = static_cast<std::uint32_t>(table_.entries.size());
     const auto& entry = table_.entries[phf_index(phf_hash(table_.hash_key, key), table_.displacements, n)];
     if (entry.key != key) return std::nullopt;
-    return decode_brotli(entry.stored);
+    return decode_brotli(entry.stored, entry.size);
 }
 
 namespace {

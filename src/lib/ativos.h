@@ -14,6 +14,7 @@ namespace lavrinox {
 struct EmbeddedAssetEntry {
     std::string_view key;
     std::span<const std::uint8_t> stored;  // Brotli stream
+    std::size_t size = 0;                  // decoded bytes
 };
 
 struct HashRecord {
@@ -41,8 +42,9 @@ struct EmbeddedAssetTable {
 std::uint32_t phf_index(const Hash128& h, std::span<const Displacement> displacements, std::uint32_t entries);
 Hash128 phf_hash(std::uint64_t key, std::string_view text);
 
-// Decodes a Brotli stream in 4,096-byte chunks; nothing when it is corrupt or truncated.
-std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint8_t> stored);
+// Decodes a Brotli stream straight into a buffer of its decoded size; nothing when the stream
+// is corrupt, truncated, followed by other bytes or of another size.
+std::optional<std::vector<std::uint8_t>> decode_brotli(std::span<const std::uint8_t> stored, std::size_t size);
 
 // The shell's view of the table.
 class AssetProvider {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -23,7 +24,7 @@ struct BuiltTable {
     std::vector<EmbeddedAssetEntry> entries;
 
     explicit BuiltTable(std::vector<SourceFile> files) : generated(gerador::generate_table(std::move(files), 5)) {
-        for (const auto& e : generated.entries) entries.push_back({e.key, generated.streams[e.stream]});
+        for (const auto& e : generated.entries) entries.push_back({e.key, generated.streams[e.stream], e.size});
     }
     AssetProvider provider() const {
         return AssetProvider({generated.hash_key, generated.displacements, entries, {}, {}});
@@ -115,26 +116,40 @@ TEST(AssetTable, EmptyTableHasNoAssets) {
     EXPECT_FALSE(t.provider().get("/index.html"));
 }
 
-TEST(AssetTable, CorruptOrTruncatedStreamIsAbsent) {
+TEST(AssetTable, CorruptTruncatedOrMissizedStreamIsAbsent) {
     BuiltTable t(site());
-    for (auto& e : t.entries) {
-        if (e.key != "/assets/app.js") continue;
-        std::vector<std::uint8_t> garbage = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11};
-        std::vector<std::uint8_t> truncated(e.stored.begin(), e.stored.begin() + e.stored.size() / 2);
-        std::vector<std::uint8_t> trailing(e.stored.begin(), e.stored.end());
-        trailing.push_back(0x00);
-        for (const std::vector<std::uint8_t>* bad : {&garbage, &truncated, &trailing}) {
-            e.stored = *bad;
-            EXPECT_FALSE(t.provider().get("/assets/app.js"));
-        }
+    auto& entry = *std::find_if(t.entries.begin(), t.entries.end(), [](auto& e) { return e.key == "/assets/app.js"; });
+    const std::vector<std::uint8_t> stream(entry.stored.begin(), entry.stored.end());
+    const std::size_t size = entry.size;
+    std::vector<std::uint8_t> trailing = stream;
+    trailing.push_back(0x00);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> stored;
+        std::size_t size;
+    } cases[] = {
+        {"garbage", {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11}, size},
+        {"truncated", {stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2)}, size},
+        {"trailing byte", trailing, size},
+        {"recorded size one short", stream, size - 1},
+        {"recorded size one long", stream, size + 1},
+        {"recorded size zero", stream, 0},
+    };
+    for (const auto& c : cases) {
+        entry.stored = c.stored;
+        entry.size = c.size;
+        EXPECT_FALSE(t.provider().get("/assets/app.js")) << c.name;
     }
+    entry.stored = stream;
+    entry.size = size;
+    EXPECT_EQ(t.provider().get("/assets/app.js")->size(), 50'000u);
 }
 
-TEST(AssetTable, DecodesStreamsLargerThanOneChunk) {
-    const auto big = large_text(3 * 4096 + 17);
-    BuiltTable t({{"/big.js", big}});
-    EXPECT_GT(t.entries[0].stored.size(), 4096u);
+TEST(AssetTable, EmptyFileAndLargeFileDecodeWhole) {
+    const auto big = large_text(300'000);
+    BuiltTable t({{"/big.js", big}, {"/vazio.txt", {}}});
     EXPECT_EQ(*t.provider().get("/big.js"), big);
+    EXPECT_EQ(*t.provider().get("/vazio.txt"), std::vector<std::uint8_t>());
 }
 
 TEST(AssetServing, LookupFallsBackToThePage) {

@@ -29,7 +29,7 @@ import type { Casamento } from "./casamento";
 import { CaixaAviso, SeletorArquivo } from "./caixas";
 import { mensagemDoErro } from "./erros";
 import { lerPontosColeta, sugerirCampoChave } from "./leitores";
-import { camposDasZonas, escolherCampoAutomatico, idsDeAmostras, resultadoPareamento, valorDoCampo } from "./pareamento";
+import { camposDasZonas, chavePareamento, escolherCampoAutomatico, idsDeAmostras, resultadoPareamento, valorDoCampo } from "./pareamento";
 
 const T = DICIONARIO_UI.pareamento;
 
@@ -79,7 +79,7 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
   const zonas = resultado.zonas;
   const amostras = useMemo(() => idsDeAmostras(laudo), [laudo]);
   const campos = useMemo(() => camposDasZonas(zonas), [zonas]);
-  const chave = useMemo(() => JSON.stringify([zonas.map((z) => z.id), amostras, campos]), [zonas, amostras, campos]);
+  const chave = useMemo(() => chavePareamento(zonas, laudo), [zonas, laudo]);
 
   const automatico = (anterior?: EstadoPareamento | null): EstadoPareamento => ({
     chave,

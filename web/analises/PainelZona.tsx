@@ -7,6 +7,7 @@ import type { Zona } from "../geo/tipos";
 import { FAIXAS_PADRAO, classificarValorSolo } from "../solo/faixas";
 import type { Entrada, FaixasPorParametro, Recomendacao } from "../solo/tipos";
 import { casasDaDose } from "./campoDose";
+import { doseDigitada } from "./doses";
 import { CampoNumero } from "./CampoNumero";
 import { numeroBr } from "./formato";
 import { totalNaZona } from "./resumo";
@@ -124,8 +125,10 @@ export function PainelZona(p: PainelZonaProps) {
             <p className="text-muted-foreground">{textos.zonaSemRec}</p>
           ) : (
             recomendacoes.map((rec) => {
-              const ajustada = Object.prototype.hasOwnProperty.call(overrides, rec.produtoId);
-              const dose = ajustada ? overrides[rec.produtoId] : rec.dose;
+              // Only a usable typed dose counts, as on the map and in the files.
+              const digitada = doseDigitada(overrides, rec.produtoId);
+              const ajustada = digitada !== undefined;
+              const dose = digitada ?? rec.dose;
               const total = totalNaZona(dose, area, rec.unidade);
               return (
                 <div key={rec.produtoId} className={cn("space-y-1 rounded-md border p-2", ajustada && "border-amber-300 bg-amber-50")}>

@@ -57,7 +57,8 @@ function EditorDaAnalise({ id }: { id: string }) {
   const zona = indice >= 0 ? ed.zonas[indice] : undefined;
   const chaveZonas = useMemo(() => ed.zonas.map((z) => z.id).join("\u0000"), [ed.zonas]);
   const campoCor = coloracao && ed.camposDose.includes(coloracao) ? coloracao : undefined;
-  const incompleta = !ed.carregando && !ed.erro && podeEditar && (!ed.laudo || !ed.casamento || !ed.geometria);
+  // A draft without report, zones or a single pair is continued in the wizard.
+  const incompleta = !ed.carregando && !ed.erro && podeEditar && (!ed.laudo || !ed.geometria || !ed.casamento?.pares.length);
 
   async function rodar(acao: Acao) {
     setOcupado(true);

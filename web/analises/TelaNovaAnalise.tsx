@@ -13,6 +13,8 @@ import { normalizarConfigAnalise } from "../solo/motor";
 import type { Formula, Laudo, Produto } from "../solo/tipos";
 import {
   PASSOS,
+  casamentoVigente,
+  chaveDoAssistente,
   entradaSalvar,
   nomePadrao,
   podeContinuar,
@@ -24,6 +26,7 @@ import {
   zonasDoTalhao,
   type ContextoAnalise,
   type EstadoAssistente,
+  type PareamentoFeito,
   type StatusAnalise,
 } from "./assistente";
 import type { Casamento } from "./casamento";
@@ -59,7 +62,7 @@ export function TelaNovaAnalise() {
   const [geometria, setGeometria] = useState<Geometria | null>(null);
   const [geometriaDoTalhao, setGeometriaDoTalhao] = useState<string | null>(null);
   const [carregandoZonas, setCarregandoZonas] = useState(false);
-  const [casamento, setCasamento] = useState<Casamento | null>(null);
+  const [pareamento, setPareamento] = useState<PareamentoFeito | null>(null);
   const [estadoPareamento, setEstadoPareamento] = useState<EstadoPareamento | null>(null);
   const [produtos, setProdutos] = useState<Produto[]>(() => produtosPadrao());
   const [formulas, setFormulas] = useState<Formula[]>([]);
@@ -69,6 +72,13 @@ export function TelaNovaAnalise() {
   // A saved draft being continued: saving overwrites it.
   const [rascunhoId, setRascunhoId] = useState<string | undefined>();
 
+  // A pairing counts only for the field, zones and report it was made for.
+  const chave = useMemo(
+    () => chaveDoAssistente({ ctx, geometria, geometriaDoTalhao, carregandoZonas, laudo }),
+    // The key follows the field, its zones and the report, not the rest of the form.
+    [ctx.fieldId, geometria, geometriaDoTalhao, carregandoZonas, laudo],
+  );
+  const casamento = casamentoVigente(pareamento, chave);
   const estado: EstadoAssistente = {
     ctx,
     laudo,
@@ -123,13 +133,16 @@ export function TelaNovaAnalise() {
       const a = await api.analyses.get.query({ id });
       const producerId = (await produtorDaFazenda(a.farmId)) ?? "";
       const config = normalizarConfigAnalise(a.configJson);
-      const geo = ehGeometria(a.geometriaJson) && a.geometriaJson.zonas.length > 0 ? a.geometriaJson : null;
+      const geo = ehGeometria(a.geometriaJson) && a.geometriaJson.zonas.length > 0 && a.fieldId ? a.geometriaJson : null;
+      const laudoSalvo = (a.laudoJson as Laudo | null) ?? null;
+      const casamentoSalvo = (a.casamentoJson as Casamento | null) ?? null;
       if (geo && a.fieldId) {
         setGeometria(geo);
         setGeometriaDoTalhao(a.fieldId);
       }
-      setLaudo((a.laudoJson as Laudo | null) ?? null);
-      setCasamento(geo ? ((a.casamentoJson as Casamento | null) ?? null) : null);
+      setLaudo(laudoSalvo);
+      const base = { ctx: { ...ctx, fieldId: a.fieldId ?? "" }, geometria: geo, geometriaDoTalhao: a.fieldId, carregandoZonas: false, laudo: laudoSalvo };
+      setPareamento(geo && casamentoSalvo ? { casamento: casamentoSalvo, chave: chaveDoAssistente(base) } : null);
       if (config.produtos.length > 0) {
         setSelecionados(new Set(config.produtos.map((p) => p.id)));
         setSeguirRecomendados(false);
@@ -161,7 +174,7 @@ export function TelaNovaAnalise() {
       if (!vale) return;
       setGeometria(geo);
       setGeometriaDoTalhao(fieldId);
-      setCasamento(null);
+      setPareamento(null);
     })()
       .catch(() => {
         // Nothing is shown; the gate stays closed.
@@ -178,7 +191,7 @@ export function TelaNovaAnalise() {
     if (novo.fieldId !== ctx.fieldId) {
       setGeometria(null);
       setGeometriaDoTalhao(null);
-      setCasamento(null);
+      setPareamento(null);
     }
     setCtx(novo);
   }
@@ -272,7 +285,7 @@ export function TelaNovaAnalise() {
           <PainelPareamento
             resultado={geometriaDoCampo}
             laudo={laudo}
-            onCasamento={setCasamento}
+            onCasamento={(c) => setPareamento({ casamento: c, chave })}
             estado={estadoPareamento}
             onEstado={setEstadoPareamento}
           />

@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { Geometria } from "../geo/tipos";
 import type { Laudo, Produto } from "../solo/tipos";
 import {
+  casamentoVigente,
+  chaveDoAssistente,
   entradaSalvar,
   nomePadrao,
   podeContinuar,
@@ -78,6 +80,33 @@ describe("step gates", () => {
     expect(temTrabalho(vazio)).toBe(false);
     expect(temTrabalho({ ...vazio, ctx: { ...vazio.ctx, producerId: "p" } })).toBe(true);
     expect(temTrabalho({ ...vazio, laudo })).toBe(true);
+  });
+});
+
+describe("the pairing held by the wizard", () => {
+  const casamento = { pares: [{ zonaId: "z1", identificacao: "A" }], zonasSemPar: [], amostrasSemPar: [], ambiguos: [] };
+  const feito = { casamento, chave: chaveDoAssistente(estado({ laudo })) };
+  const outroLaudo: Laudo = { ...laudo, amostras: [{ ...laudo.amostras[0], id: "B" }] };
+  const outraZona = { ...geometria, zonas: [{ ...geometria.zonas[0], id: "z2" }] };
+
+  it.each<[string, Partial<EstadoAssistente>, boolean]>([
+    ["the same field, zones and report", { laudo }, true],
+    ["the same report read again", { laudo: structuredClone(laudo) }, true],
+    ["another report", { laudo: outroLaudo }, false],
+    ["the report removed", { laudo: null }, false],
+    ["zones with other ids", { laudo, geometria: outraZona }, false],
+    ["zones with another attribute", { laudo, geometria: { ...geometria, zonas: [{ ...geometria.zonas[0], propriedades: { cod: "A" } }] } }, false],
+    ["another field with zones of the same ids", { laudo, ctx: { ...estado().ctx, fieldId: "t2" }, geometriaDoTalhao: "t2" }, false],
+    ["the zones of the new field still loading", { laudo, carregandoZonas: true }, false],
+  ])("%s: held %s", (_caso, parcial, vale) => {
+    expect(casamentoVigente(feito, chaveDoAssistente(estado(parcial)))).toBe(vale ? casamento : null);
+    expect(podeContinuar(2, estado({ ...parcial, casamento: casamentoVigente(feito, chaveDoAssistente(estado(parcial))) }))).toBe(vale);
+  });
+
+  it("a draft saved while the zones of the former field are still held sends no geometry", () => {
+    const e = estado({ ctx: { ...estado().ctx, fieldId: "t2" }, geometriaDoTalhao: "t" });
+    expect(entradaSalvar(e, "RASCUNHO").geometria).toBeNull();
+    expect(entradaSalvar(estado(), "RASCUNHO").geometria).toBe(geometria);
   });
 });
 

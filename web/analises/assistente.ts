@@ -7,6 +7,7 @@ import { agruparAmostrasPorCamada, recomendarProduto } from "../solo/motor";
 import type { Formula, Laudo, Produto } from "../solo/tipos";
 import { textos } from "../app/textos/textos";
 import type { Casamento } from "./casamento";
+import { chavePareamento } from "./pareamento";
 
 export const PASSOS = [
   { chave: "ctx", rotulo: textos.passoContexto },
@@ -52,6 +53,22 @@ export function zonasDoTalhao(e: Pick<EstadoAssistente, "ctx" | "geometria" | "g
   if (e.carregandoZonas || !e.ctx.fieldId || e.geometriaDoTalhao !== e.ctx.fieldId) return [];
   return e.geometria?.zonas ?? [];
 }
+
+/** A pairing with the field, zones and report it was made for. */
+export interface PareamentoFeito {
+  casamento: Casamento;
+  chave: string;
+}
+
+type BaseDoPareamento = Pick<EstadoAssistente, "ctx" | "geometria" | "geometriaDoTalhao" | "carregandoZonas" | "laudo">;
+
+/** What the wizard's pairing must have been made for: the field, its zones and the report. */
+export const chaveDoAssistente = (e: BaseDoPareamento): string =>
+  JSON.stringify([e.geometriaDoTalhao, chavePareamento(zonasDoTalhao(e), e.laudo)]);
+
+/** The pairing while it still holds: none once the field, its zones or the report changed. */
+export const casamentoVigente = (feito: PareamentoFeito | null, chave: string): Casamento | null =>
+  feito && feito.chave === chave ? feito.casamento : null;
 
 /** Producer, farm and field chosen and a name given: enough for a draft. */
 export const contextoCompleto = (ctx: ContextoAnalise): boolean =>
@@ -109,7 +126,8 @@ export function entradaSalvar(e: EstadoAssistente, status: StatusAnalise, id?: s
     status,
     ...(safra ? { safra } : {}),
     laudo: e.laudo,
-    geometria: e.geometria,
+    // Only the zones of the chosen field.
+    geometria: e.geometriaDoTalhao === e.ctx.fieldId ? e.geometria : null,
     config: {
       produtos: e.produtos.filter((p) => e.selecionados.has(p.id)),
       formulas: e.formulas,

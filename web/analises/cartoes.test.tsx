@@ -7,7 +7,7 @@ import type { Laudo } from "../solo/tipos";
 import type { Casamento } from "./casamento";
 import { CampoNumero } from "./CampoNumero";
 import { PainelPareamento, type EstadoPareamento } from "./PainelPareamento";
-import { recusarDose } from "./PainelZona";
+import { PainelZona, recusarDose } from "./PainelZona";
 import { TabelaLaudoManual } from "./TabelaLaudoManual";
 
 const erros = vi.hoisted(() => [] as string[]);
@@ -68,6 +68,24 @@ describe("number field of an override", () => {
     fireEvent.change(screen.getByLabelText("dose"), { target: { value: texto } });
     expect(onValor.mock.calls.map((c) => c[0])).toEqual(recebidos);
     expect(screen.queryByRole("alert")?.textContent ?? null).toBe(mensagem);
+  });
+});
+
+describe("zone panel", () => {
+  const rec = { produtoId: "ureia", nome: "Ureia", unidade: "kg/ha", dose: 100, detalhamento: "N 100", avisos: [] };
+  const zona: Zona = { id: "z1", nome: "Zona 1", geometry: { type: "Polygon", coordinates: [[[0, 0], [0.01, 0], [0.01, 0.01], [0, 0.01], [0, 0]]] }, propriedades: {} };
+
+  // A stored override that is not a usable dose is shown as the map and the files use it: not at all.
+  test.each<[string, Record<string, number>, string, boolean]>([
+    ["a typed dose", { ureia: 130 }, "130 kg/ha", true],
+    ["a typed zero", { ureia: 0 }, "0 kg/ha", true],
+    ["a stored negative dose", { ureia: -5 }, "100 kg/ha", false],
+    ["a stored dose as text", { ureia: "80" as unknown as number }, "100 kg/ha", false],
+  ])("%s", (_caso, overrides, mostrada, ajustada) => {
+    render(<PainelZona zona={zona} recomendacoes={[rec]} overrides={overrides} onOverride={() => {}} podeEditar onProdutividade={() => {}} onFechar={() => {}} />);
+    expect(screen.getByText(mostrada)).toBeTruthy();
+    expect(screen.queryByText("ajustado à mão") !== null).toBe(ajustada);
+    expect(screen.queryByText(/voltar ao calculado/) !== null).toBe(ajustada);
   });
 });
 

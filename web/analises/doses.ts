@@ -31,12 +31,15 @@ const proprio = (objeto: object | undefined, chave: string) =>
 export const doseValida = (valor: unknown): valor is number =>
   typeof valor === "number" && Number.isFinite(valor) && valor >= 0;
 
-/** The zone's override for a product, when it holds a usable dose. */
-export function overrideDe(overrides: Overrides, zonaId: string, produtoId: string): number | undefined {
-  const daZona = proprio(overrides, zonaId) ? overrides[zonaId] : undefined;
-  const valor = daZona && proprio(daZona, produtoId) ? daZona[produtoId] : undefined;
+/** The typed dose of a product among one zone's overrides, when it is a usable dose. */
+export function doseDigitada(daZona: Readonly<Record<string, number>> | undefined, produtoId: string): number | undefined {
+  const valor: unknown = daZona && proprio(daZona, produtoId) ? daZona[produtoId] : undefined;
   return doseValida(valor) ? valor : undefined;
 }
+
+/** The zone's override for a product, when it holds a usable dose. */
+export const overrideDe = (overrides: Overrides, zonaId: string, produtoId: string): number | undefined =>
+  doseDigitada(proprio(overrides, zonaId) ? overrides[zonaId] : undefined, produtoId);
 
 /** Each zone's recommendations with the typed dose in place of the computed one. */
 export function aplicarOverrides<T extends { recomendacoes: Recomendacao[] }>(

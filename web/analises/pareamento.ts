@@ -19,6 +19,14 @@ export function camposDasZonas(zonas: readonly Zona[]): string[] {
 }
 
 /**
+ * What a pairing is made for: the zone ids, the report's sample ids and the zones' attribute
+ * names. A pairing made for another key no longer holds.
+ */
+export function chavePareamento(zonas: readonly Zona[], laudo: Laudo | null | undefined): string {
+  return JSON.stringify([zonas.map((z) => z.id), idsDeAmostras(laudo), camposDasZonas(zonas)]);
+}
+
+/**
  * The link field that pairs the most zones (the zone id, "", first; an earlier candidate wins
  * ties); with no pair at all, the suggested key among the attribute names.
  */

@@ -8,7 +8,7 @@ import { anexarExpressoesFormula } from "../solo/formula";
 import { agruparAmostrasPorCamada, normalizarConfigAnalise, recomendarPorZona, type RecomendacaoZona } from "../solo/motor";
 import type { Entrada, FaixasPorParametro, Formula, Laudo, Produto } from "../solo/tipos";
 import type { Casamento } from "./casamento";
-import { aplicarDosesNasZonas, aplicarOverrides, camposDosProdutos, camposNumericos } from "./doses";
+import { aplicarDosesNasZonas, aplicarOverrides, camposDosProdutos, camposNumericos, doseValida } from "./doses";
 import type { Overrides } from "./tipos";
 
 export interface ContextoRelatorio {
@@ -174,7 +174,8 @@ export function useEditorAnalise(id: string) {
     setOverrides((atual) => {
       const daZona = { ...(Object.prototype.hasOwnProperty.call(atual, zonaId) ? atual[zonaId] : {}) };
       if (valor === null || Number.isNaN(valor)) delete daZona[produtoId];
-      else daZona[produtoId] = valor;
+      else if (doseValida(valor)) daZona[produtoId] = valor;
+      else return atual;
       return Object.keys(daZona).length === 0 ? semEntrada(atual, zonaId) : { ...atual, [zonaId]: daZona };
     });
     setSujo(true);

@@ -12,6 +12,7 @@
 #include "downloads.h"
 #include "inicio.h"
 #include "instancia_gtk.h"
+#include "motor_gtk.h"
 #include "ponte.h"
 
 namespace lavrinox {
@@ -130,7 +131,7 @@ private:
         const auto cache = fs::path(g_get_user_cache_dir()) / id;
         WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
             "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-        web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+        web_context_ = gtk::lean_web_context(manager);
         g_object_unref(manager);
 
         const char* languages[] = {kLanguage, nullptr};
@@ -203,6 +204,7 @@ private:
         WebKitSettings* settings = webkit_web_view_get_settings(state->view);
         webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
         webkit_settings_set_enable_developer_extras(settings, config.devtools);
+        gtk::make_view_lean(settings);
         g_signal_connect(state->view, "script-dialog", G_CALLBACK(&GtkApp::on_script_dialog), state.get());
         g_signal_connect(state->view, "run-file-chooser", G_CALLBACK(&GtkApp::on_file_chooser), state.get());
         g_signal_connect(state->view, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), state.get());
