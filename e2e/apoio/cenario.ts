@@ -47,12 +47,13 @@ function construirPara(base: string, pasta: string) {
 /**
  * `direto`: the page is built for the service's own address instead of having its calls
  * relayed by the browser, which would add the relay's cost to every answer (benchmarks).
+ * `argsServico`: the service's imagery flags (a loopback catalogue's `argsServico()`).
  */
-export async function abrirCenario(opcoes: { direto?: boolean } = {}): Promise<Cenario> {
+export async function abrirCenario(opcoes: { direto?: boolean; argsServico?: string[] } = {}): Promise<Cenario> {
   await mkdir(ARTEFATOS, { recursive: true });
   const pastaPropria = opcoes.direto ? await mkdtemp(join(tmpdir(), "lavrinox-dist-")) : null;
   const estatico = await servirPasta(pastaPropria ?? DIST);
-  const servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
+  const servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/", args: opcoes.argsServico });
   if (pastaPropria) construirPara(servico.base, pastaPropria);
   const navegador = await abrirNavegador();
   if (!pastaPropria) {

@@ -17,6 +17,7 @@ import { CAMPO, CENAS, COMPOSICAO_12, D, EXT, SERIE_12 } from "./apoio/catalogo-
 import {
   cenaUniforme,
   iniciarCatalogoStac,
+  iniciarRedirecionador,
   iniciarServidorMudo,
   poligonoWgs84,
   type CatalogoStac,
@@ -246,6 +247,51 @@ describe("falhas de fora viram erros com mensagem, sem travar", () => {
       await Promise.all([catMudo.parar(), catFora.parar(), mudo.parar(), outro.parar()]);
     }
   });
+});
+
+describe("redirecionamentos só entre os endereços permitidos", () => {
+  const cenas = [cenaUniforme("A", D.a, "0.6", EXT), cenaUniforme("H", D.h, "0.2", EXT)];
+
+  it.each([
+    // The band host redirects to the files' real host, which the service was not told about.
+    { caso: "arquivo para fora", arquivos: true, hostsComDestino: false, recusado: true },
+    { caso: "arquivo entre hosts permitidos", arquivos: true, hostsComDestino: true, recusado: false },
+    // The catalogue's address redirects its searches to another server.
+    { caso: "busca para fora", arquivos: false, hostsComDestino: false, recusado: true },
+  ])("$caso", async ({ arquivos, hostsComDestino, recusado }) => {
+    const redir = await iniciarRedirecionador(arquivos ? 302 : 307);
+    const cat = await iniciarCatalogoStac({ cenas, ...(arquivos ? { baseArquivos: redir.url } : {}) });
+    redir.destino = cat.url;
+    const catalogo = arquivos ? cat.url : redir.url;
+    const hosts = arquivos ? [redir.url, ...(hostsComDestino ? [cat.url] : [])] : [redir.url];
+    const svc = await iniciarServico({
+      args: ["--catalogo-imagens", catalogo, "--hosts-imagens", hosts.join(","), "--prazo-imagens", "2", "--silencioso"],
+    });
+    try {
+      const dono = await registrar(svc.url);
+      const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
+      if (recusado) {
+        const erro = await primeiroErroDaSerie(dono, fieldId, 20000);
+        expect(erro.message).toMatch(/Não foi possível (ler as imagens|consultar o catálogo)/);
+        // The redirect was asked, its target never reached.
+        expect(redir.pedidos()).toBeGreaterThan(0);
+        expect(arquivos ? cat.arquivos : cat.buscas).toHaveLength(0);
+        expect(svc.registro()).toContain(`pedido a ${cat.url} recusado: fora dos endereços de imagens permitidos`);
+      } else {
+        const s = await ateCompletar(dono, fieldId);
+        expect(s.pontos).toEqual([
+          { data: D.a, ndviMedio: 0.6 },
+          { data: D.h, ndviMedio: 0.2 },
+        ]);
+        expect(redir.pedidos()).toBeGreaterThan(0);
+        expect(cat.arquivos.length).toBeGreaterThan(0);
+      }
+    } finally {
+      await pararEApagar(svc);
+      await cat.parar();
+      await redir.parar();
+    }
+  }, 60000);
 });
 
 describe("regras de entrada", () => {

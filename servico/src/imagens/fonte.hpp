@@ -3,8 +3,10 @@
 // name each band address may be opened under.
 #include "imagens/contorno.hpp"
 #include "imagens/ndvi.hpp"
+#include "imagens/saida.hpp"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ public:
   virtual std::vector<Cena> buscar(const Contorno &c, const std::string &inicio, const std::string &fim) = 0;
   // The GDAL name of a band address; throws FalhaExterna when it may not be opened.
   virtual std::string nomeGdal(const std::string &href) const = 0;
+  // The proxy the band files are read through (none: read directly).
+  virtual std::optional<RotaProxy> rotaArquivos() const { return std::nullopt; }
   // Called once a scene was read (a source that made files for it drops them).
   virtual void liberar(const Cena &) const {}
   // Identifies the source in cache keys and in the service log.

@@ -22,7 +22,7 @@ void iniciarGdal() {
   });
 }
 
-SessaoGdal::SessaoGdal(double prazo) {
+SessaoGdal::SessaoGdal(double prazo, const std::optional<RotaProxy> &rota) {
   CPLPushErrorHandler(CPLQuietErrorHandler);
   CPLErrorReset();
   std::string s = std::to_string(static_cast<int>(prazo < 1 ? 1 : prazo));
@@ -31,6 +31,9 @@ SessaoGdal::SessaoGdal(double prazo) {
   // One more try after a failed request (time-outs included).
   CPLSetThreadLocalConfigOption("GDAL_HTTP_MAX_RETRY", "1");
   CPLSetThreadLocalConfigOption("GDAL_HTTP_RETRY_DELAY", "1");
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_PROXY", rota ? rota->endereco.c_str() : nullptr);
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_PROXYUSERPWD", rota ? rota->credencial.c_str() : nullptr);
+  CPLSetThreadLocalConfigOption("GDAL_PROXY_AUTH", rota ? "BASIC" : nullptr);
 }
 
 SessaoGdal::~SessaoGdal() {
@@ -38,6 +41,9 @@ SessaoGdal::~SessaoGdal() {
   CPLSetThreadLocalConfigOption("GDAL_HTTP_CONNECTTIMEOUT", nullptr);
   CPLSetThreadLocalConfigOption("GDAL_HTTP_MAX_RETRY", nullptr);
   CPLSetThreadLocalConfigOption("GDAL_HTTP_RETRY_DELAY", nullptr);
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_PROXY", nullptr);
+  CPLSetThreadLocalConfigOption("GDAL_HTTP_PROXYUSERPWD", nullptr);
+  CPLSetThreadLocalConfigOption("GDAL_PROXY_AUTH", nullptr);
   CPLPopErrorHandler();
 }
 

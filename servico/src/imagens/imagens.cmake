@@ -4,6 +4,7 @@ target_sources(lavrinox_servico_nucleo PRIVATE
   src/imagens/contorno.cpp
   src/imagens/ndvi.cpp
   src/imagens/endereco.cpp
+  src/imagens/saida.cpp
   src/imagens/gdal.cpp
   src/imagens/stac.cpp
   src/imagens/sintetica.cpp

@@ -82,7 +82,7 @@ std::vector<T> lerBanda(const std::string &nome, GDALDataType tipo, const Grade 
 std::vector<float> ndviDaCena(const Fonte &fonte, const Cena &cena, const Grade &grade,
                               const std::vector<uint8_t> &dentro, double prazo) {
   iniciarGdal();
-  SessaoGdal sessao(prazo);
+  SessaoGdal sessao(prazo, fonte.rotaArquivos());
   // Every request has its own time-out; the whole scene gets a few of them.
   auto fim = Relogio::now() + std::chrono::milliseconds(static_cast<int64_t>(prazo * 4000));
   auto scl = lerBanda<uint8_t>(fonte.nomeGdal(cena.classificacao.href), GDT_Byte, grade, fim);

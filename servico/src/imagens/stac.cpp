@@ -5,6 +5,7 @@
 
 #include <cpl_http.h>
 #include <cpl_string.h>
+#include <cstdlib>
 
 namespace lavrinox::imagens {
 
@@ -100,8 +101,22 @@ PaginaStac lerPagina(const nlohmann::json &resposta, const nlohmann::json &corpo
   return p;
 }
 
+FonteStac::FonteStac(const ConfiguracaoImagens &config) : config_(config) {
+  auto catalogo = origemDe(config_.catalogo);
+  saida_ = std::make_unique<ProxySaida>(
+      std::map<std::string, std::vector<std::string>>{
+          {"catalogo", catalogo ? std::vector<std::string>{*catalogo} : std::vector<std::string>{}},
+          {"arquivos", config_.hostsArquivos}},
+      config_.prazo);
+  // libcurl would send requests to the hosts named in no_proxy around the
+  // proxy; nothing else in the service uses a proxy. Done before any worker
+  // thread starts.
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+}
+
 nlohmann::json FonteStac::pedir(const std::string &url, const nlohmann::json *corpo) const {
-  SessaoGdal sessao(config_.prazo);
+  SessaoGdal sessao(config_.prazo, saida_->rota("catalogo"));
   CPLStringList opcoes;
   std::string prazo = std::to_string(static_cast<int>(config_.prazo < 1 ? 1 : config_.prazo));
   opcoes.SetNameValue("TIMEOUT", prazo.c_str());

@@ -27,14 +27,18 @@ PaginaStac lerPagina(const nlohmann::json &resposta, const nlohmann::json &corpo
 
 class FonteStac : public Fonte {
 public:
-  explicit FonteStac(const ConfiguracaoImagens &config) : config_(config) {}
+  explicit FonteStac(const ConfiguracaoImagens &config);
   std::vector<Cena> buscar(const Contorno &c, const std::string &inicio, const std::string &fim) override;
   std::string nomeGdal(const std::string &href) const override;
+  std::optional<RotaProxy> rotaArquivos() const override { return saida_->rota("arquivos"); }
   std::string identidade() const override { return "stac " + config_.catalogo + " " + config_.colecao; }
 
 private:
   nlohmann::json pedir(const std::string &url, const nlohmann::json *corpo) const;
   ConfiguracaoImagens config_;
+  // Every request, redirects included, reaches only the catalogue (searches)
+  // or the allowed hosts (band files).
+  std::unique_ptr<ProxySaida> saida_;
 };
 
 } // namespace lavrinox::imagens

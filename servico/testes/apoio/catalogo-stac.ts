@@ -311,6 +311,30 @@ export async function iniciarServidorMudo(): Promise<{ url: string; pedidos(): n
   return { url, pedidos: () => pedidos, parar: () => fechar(servidor, conexoes) };
 }
 
+/** A server that answers every request with a redirect to the same path under `destino` (set once known). */
+export async function iniciarRedirecionador(status = 302): Promise<{
+  url: string;
+  destino: string;
+  pedidos(): number;
+  parar(): Promise<void>;
+}> {
+  let pedidos = 0;
+  const r = {
+    url: "",
+    destino: "",
+    pedidos: () => pedidos,
+    parar: () => fechar(servidor, conexoes),
+  };
+  const servidor = createServer((req, res) => {
+    pedidos++;
+    req.resume();
+    res.writeHead(status, { location: r.destino + (req.url ?? "/"), "content-length": 0 }).end();
+  });
+  const conexoes = acompanhar(servidor);
+  r.url = await ouvir(servidor);
+  return r;
+}
+
 // ---------------------------------------------------------------- scenes
 
 /** Red and near-infrared values (no offset) of a few NDVI values. */

@@ -1,0 +1,47 @@
+// Rules of the team page: role labels, who may act on whom, the new-member form.
+import type { Role } from "../api/modelo";
+import type { Membro } from "../api/tipos";
+
+/** The roles an administrator may give, in the order every role list shows them. */
+export const PAPEIS_ATRIBUIVEIS = ["ADMIN", "AGRONOMO", "OPERADOR", "VISUALIZADOR"] as const;
+export type PapelAtribuivel = (typeof PAPEIS_ATRIBUIVEIS)[number];
+
+const ROTULOS: Record<string, string> = {
+  OWNER: "Proprietário",
+  ADMIN: "Administrador",
+  AGRONOMO: "Agrônomo",
+  OPERADOR: "Operador (coleta)",
+  VISUALIZADOR: "Visualizador",
+};
+
+/** A role's label; an unknown role as its raw value. */
+export const rotuloPapel = (role: string) => ROTULOS[role] ?? role;
+
+/** Nobody acts on their own row; only an owner acts on another owner. */
+export function podeGerir(membro: Membro, eu: { id: string; role: Role | null }): boolean {
+  if (membro.userId === eu.id) return false;
+  return membro.role !== "OWNER" || eu.role === "OWNER";
+}
+
+/** The technicians (exactly "AGRONOMO"), in the list's order. */
+export const tecnicos = (membros: readonly Membro[]) => membros.filter((m) => m.role === "AGRONOMO");
+
+export const buscarMembro = (m: Membro, q: string) => m.nome.toLowerCase().includes(q) || m.email.toLowerCase().includes(q);
+
+export interface FormMembro {
+  nome: string;
+  email: string;
+  senha: string;
+  role: PapelAtribuivel;
+}
+
+export const formMembro = (): FormMembro => ({ nome: "", email: "", senha: "", role: "OPERADOR" });
+
+export const SENHA_MINIMA = 8;
+const EMAIL = /^.+@.+\..+$/;
+
+export function podeSalvarMembro(f: FormMembro): boolean {
+  return f.nome.trim() !== "" && EMAIL.test(f.email.trim()) && f.senha.length >= SENHA_MINIMA;
+}
+
+export const contagemMembros = (n: number | null) => (n === null ? "…" : `${n} ${n === 1 ? "membro" : "membros"}`);
