@@ -8,6 +8,7 @@ import {
   BASE_DA_PAGINA,
   busca,
   chamadas,
+  clienteDe,
   dialogo,
   entrarComo,
   escolher,
@@ -242,8 +243,8 @@ describe("formulas page", () => {
     expect(produto(await config(), "p-boro")?.formulaId).toBe("f-colega");
   });
 
-  test("a viewer reads both pages: help toggle, disabled band fields, no editing buttons", async () => {
-    await entrarComo("VISUALIZADOR", "/formulas");
+  test.each(["VISUALIZADOR", "OPERADOR"] as const)("%s reads both pages: help toggle, disabled band fields, no editing buttons; the service refuses a write", async (papel) => {
+    await entrarComo(papel, "/formulas");
     await esperarLista(/\d+ fórmulas/);
     expect(await principal().getByRole("button").allInnerTexts()).toEqual(expect.arrayContaining(["Como criar uma fórmula"]));
     expect(await principal().getByRole("button", { name: "Nova fórmula" }).count()).toBe(0);
@@ -255,5 +256,9 @@ describe("formulas page", () => {
     await principal().getByRole("button", { name: /Faixas de interpretação/ }).click();
     expect(await principal().getByLabel("V%: classe").first().isDisabled()).toBe(true);
     expect(await principal().getByRole("button", { name: "Salvar faixas" }).count()).toBe(0);
+    const antes = await config();
+    const eu = await clienteDe(papel);
+    await expect(eu.org.setConfig.mutate({ config: { ...antes, formulas: [] } })).rejects.toThrow();
+    expect(await config()).toEqual(antes);
   });
 });

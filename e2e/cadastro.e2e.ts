@@ -33,6 +33,9 @@ import {
 
 prepararPalco();
 
+// The owner pickers are the browser's own selects: the text shown is the chosen option's.
+const escolhido = (select: ReturnType<typeof principal>) => select.evaluate((s) => (s as HTMLSelectElement).selectedOptions[0]?.text);
+
 describe("producers page", () => {
   test("an agronomist creates a producer through the masks; the service stores the masked texts", async () => {
     await entrarComo("AGRONOMO", "/produtores");
@@ -138,25 +141,25 @@ describe("farms page", () => {
     expect(await cabecalhos()).toEqual(["Nome", "Produtor", "Município", "UF", "Ações"]);
     expect(await linha("Sede").locator("td").nth(2).innerText()).toBe("—");
     const filtro = principal().getByRole("combobox", { name: "Todos os produtores" });
-    await escolher(filtro, "Ana Paula Rezende");
+    await filtro.selectOption({ label: "Ana Paula Rezende" });
     await principal().getByText("Nenhuma fazenda cadastrada.").waitFor();
-    await escolher(filtro, "Agropecuária Três Irmãos Ltda");
+    await filtro.selectOption({ label: "Agropecuária Três Irmãos Ltda" });
     await sondar(() => linhas().count()).toBe(2);
     // The count is of every loaded farm, whatever the filter.
     expect(await principal().locator("h1 + p").innerText()).toBe("9 fazendas");
     await busca().fill("sorriso");
     await principal().getByText("Nada encontrado para o filtro.").waitFor();
-    await escolher(filtro, "Todos os produtores");
+    await filtro.selectOption({ label: "Todos os produtores" });
     await sondar(() => linhas().allInnerTexts()).toEqual([expect.stringContaining("Santa Rita")]);
     await busca().fill("");
   });
 
   test("a new farm starts with the filtered producer, sends an upper-case state, and an edit clears municipality and state", async () => {
     const filtro = principal().getByRole("combobox", { name: "Todos os produtores" });
-    await escolher(filtro, "Maria Helena Schmidt");
+    await filtro.selectOption({ label: "Maria Helena Schmidt" });
     await principal().getByRole("button", { name: "Nova fazenda" }).click();
     const d = dialogo("Nova fazenda");
-    expect(await d.getByLabel("Produtor").innerText()).toBe("Maria Helena Schmidt");
+    expect(await escolhido(d.getByLabel("Produtor"))).toBe("Maria Helena Schmidt");
     expect(await d.getByRole("button", { name: "Salvar" }).isDisabled()).toBe(true);
     await d.getByLabel("Nome").fill("  Estância Primavera ");
     await d.getByLabel("Município").fill("Toledo");
@@ -178,7 +181,7 @@ describe("farms page", () => {
     guardada = (await portfolio.dono.farms.list.query()).find((f) => f.nome === "Estância Primavera");
     expect(guardada?.municipio ?? null).toBeNull();
     expect(guardada?.uf ?? null).toBeNull();
-    await escolher(filtro, "Todos os produtores");
+    await filtro.selectOption({ label: "Todos os produtores" });
     await fotografar("fazendas.png");
   });
 });
@@ -196,11 +199,11 @@ describe("fields page", () => {
     expect(comKml.map((t) => t.split("\t")[0])).toEqual(["Talhão 01", "Talhão 3/A"]);
     await busca().fill("");
 
-    await escolher(principal().getByRole("combobox", { name: "Todas as fazendas" }), "Chapadão");
+    await principal().getByRole("combobox", { name: "Todas as fazendas" }).selectOption({ label: "Chapadão" });
     await sondar(() => linhas().count()).toBe(2);
     await principal().getByRole("button", { name: "Novo talhão" }).click();
     const d = dialogo("Novo talhão");
-    expect(await d.getByLabel("Fazenda").innerText()).toBe("Chapadão");
+    expect(await escolhido(d.getByLabel("Fazenda"))).toBe("Chapadão");
     expect(await d.innerText()).toContain("Opcional — ao criar as zonas do talhão (aba Zonas), a área é calculada automaticamente do contorno.");
     await d.getByLabel("Nome").fill("Talhão 06");
     await d.getByRole("button", { name: "Salvar" }).click();
@@ -209,7 +212,7 @@ describe("fields page", () => {
     const criado = (await portfolio.dono.fields.list.query()).find((t) => t.nome === "Talhão 06");
     expect(criado?.farm.nome).toBe("Chapadão");
     expect(criado?.areaHa ?? null).toBeNull();
-    await escolher(principal().getByRole("combobox", { name: "Todas as fazendas" }), "Todas as fazendas");
+    await principal().getByRole("combobox", { name: "Todas as fazendas" }).selectOption({ label: "Todas as fazendas" });
     await fotografar("talhoes.png");
   });
 

@@ -1,7 +1,11 @@
-// The KML reader inside the desktop window's own engine (WebKitGTK): documents that declare
-// entities are refused before the engine's XML parser sees them, each well within a time limit.
+// The zone readers inside the desktop window's own engine (WebKitGTK): KML documents that declare
+// entities are refused before the engine's XML parser sees them, each well within a time limit;
+// archives written by GDAL (KMZ, zipped shapefile set) open with the engine's own decompressor.
+import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
-import { beforeAll, expect, test } from "vitest";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import type { LeituraArquivos } from "../web/geo/teste/janela";
+import { converterComGdal, exigirGdal, gravar, lerBytes, pastaTemporaria } from "../web/geo/teste/gdal";
 import { empacotar, rodarNaJanela } from "./apoio/sonda";
 
 const ERRO_DTD = "O arquivo KML traz uma declaração DOCTYPE ou de entidades, que arquivos KML não usam; por segurança ele não foi lido.";
@@ -18,9 +22,21 @@ const CASOS: Record<string, string> = {
     "<coordinates>-47,-23 -46.9,-23 -46.9,-22.9 -47,-23</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></Document></kml>",
 };
 
+const quadrado = (lon: number, lat: number) => [[[lon, lat], [lon + 0.004, lat], [lon + 0.004, lat + 0.004], [lon, lat + 0.004], [lon, lat]]];
+const ZONAS = {
+  type: "FeatureCollection",
+  features: [
+    { type: "Feature", properties: { nome: "Zona Sul" }, geometry: { type: "Polygon", coordinates: quadrado(-51.17, -23.31) } },
+    { type: "Feature", properties: { nome: "Várzea" }, geometry: { type: "Polygon", coordinates: quadrado(-51.166, -23.31) } },
+  ],
+};
+
+let pacote: string;
 let arquivos: Record<string, string>;
+const tmp = pastaTemporaria();
+afterAll(() => tmp.limpar());
 beforeAll(async () => {
-  const pacote = await empacotar(fileURLToPath(new URL("../web/geo/teste/janela.ts", import.meta.url)));
+  pacote = await empacotar(fileURLToPath(new URL("../web/geo/teste/janela.ts", import.meta.url)));
   arquivos = { "/geo.js": pacote, ...Object.fromEntries(Object.entries(CASOS).map(([k, v]) => [`/${k}.kml`, v])) };
 });
 
@@ -40,4 +56,26 @@ test("KML com DOCTYPE ou entidades é recusado na janela antes do parser, em pou
     expect(resultado[nome].ms, nome).toBeLessThan(1000);
   }
   expect(resultado.normal).toMatchObject({ zonas: 1 });
+}, 90000);
+
+test("KMZ e shapefile zipado escritos pelo GDAL abrem na janela; arquivos compactados cortados ou danificados são recusados em pt-BR", async () => {
+  exigirGdal();
+  // GDAL's own ZIP writer around its KML driver (its LIBKML driver links layers/ from doc.kml instead).
+  execFileSync("ogr2ogr", ["-f", "KML", `/vsizip/${tmp.dir}/zonas.kmz/doc.kml`, gravar(tmp.dir, "zonas.geojson", JSON.stringify(ZONAS))]);
+  const kmz = lerBytes(`${tmp.dir}/zonas.kmz`);
+  const shp = lerBytes(converterComGdal(tmp.dir, ZONAS, "zonas.shp.zip", ["-f", "ESRI Shapefile", "-t_srs", "EPSG:31982", "-lco", "ENCODING=UTF-8"]));
+  const cortado = kmz.slice(0, kmz.length - 30);
+  const danificado = kmz.slice();
+  danificado.fill(0xff, 60, 120);
+  const resultado = (await rodarNaJanela(
+    `const saida = {};
+    for (const nome of ["zonas.kmz", "zonas.shp.zip", "cortado.kmz", "danificado.kmz"]) saida[nome] = await globalThis.geoTeste.lerArquivos(["/" + nome]);
+    return saida;`,
+    { "/geo.js": pacote, "/zonas.kmz": kmz, "/zonas.shp.zip": shp, "/cortado.kmz": cortado, "/danificado.kmz": danificado },
+    60000,
+  )) as Record<string, LeituraArquivos>;
+  expect(resultado["zonas.kmz"]).toMatchObject({ zonas: 2, nomes: ["Zona Sul", "Várzea"], avisos: [] });
+  expect(resultado["zonas.shp.zip"]).toMatchObject({ zonas: 2, nomes: ["Zona Sul", "Várzea"], avisos: [] });
+  expect(resultado["cortado.kmz"].erro).toBe('Não foi possível abrir o arquivo compactado "cortado.kmz".');
+  expect(resultado["danificado.kmz"].erro).toBe("O arquivo compactado está danificado ou não é um ZIP.");
 }, 90000);

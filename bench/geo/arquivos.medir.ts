@@ -3,7 +3,7 @@
 // also inside the desktop window's own engine through the host test build.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { cpus, loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import JSZip from "jszip";
@@ -15,7 +15,9 @@ import { importarZonasKml, importarZonasShapefile } from "../../web/geo/importar
 import { kmlMapasDose, leitorDoseCampo } from "../../web/geo/kml";
 import { exportarKmzDoses } from "../../web/geo/kmz";
 import type { Zona } from "../../web/geo/tipos";
+import type { LeituraArquivos } from "../../web/geo/teste/janela";
 import { medir, medirAsync, picoRss, razao } from "./apoio";
+import { rodarNoChromium } from "./chromium";
 
 const CAMPO = "Calcário (t/ha)";
 const dir = mkdtempSync(join(tmpdir(), "lavrinox-bench-geo-"));
@@ -51,22 +53,46 @@ function gdal(rotulo: string, args: string[], vezes = 5): number {
   }
 }
 
-/** Our KMZ read in the desktop window's engine, median of 5; null when the window cannot run. */
-async function lerKmzNaJanela(bytes: Uint8Array): Promise<{ zipMs: number; kmlMs: number; zonas: number } | null> {
+interface LeituraNoMotor {
+  total: number;
+  abrir: number;
+  xml: number;
+  resto: number;
+  conversao: number;
+  zonas: number;
+}
+
+const mediana = (xs: number[]) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const carga = () => loadavg()[0].toFixed(1);
+
+/**
+ * Our KMZ read as the zone pickers do it (archive opened, doc.kml decoded, parsed by the engine's
+ * DOMParser, converted and extracted), median of `vezes` in one page; the library's conversion
+ * alone is timed in separate runs. Null when the engine cannot run.
+ */
+async function lerKmzNoMotor(motor: "janela" | "chromium", bytes: Uint8Array, vezes = 7): Promise<LeituraNoMotor | null> {
+  const corpo = `const leituras = [], conversoes = [];
+    for (let i = 0; i < ${vezes}; i++) leituras.push(await globalThis.geoTeste.lerArquivos(["/zonas.kmz"]));
+    for (let i = 0; i < 3; i++) conversoes.push(await globalThis.geoTeste.converterKmz("/zonas.kmz"));
+    return { leituras, conversoes };`;
   try {
-    return (await rodarNaJanela(
-      `const medidas = [];
-      for (let i = 0; i < 5; i++) medidas.push(await globalThis.geoTeste.lerKmz("/zonas.kmz"));
-      medidas.sort((a, b) => a.zipMs + a.kmlMs - (b.zipMs + b.kmlMs));
-      return medidas[2];`,
-      {
-        "/geo.js": await empacotar(fileURLToPath(new URL("../../web/geo/teste/janela.ts", import.meta.url))),
-        "/zonas.kmz": bytes,
-      },
-      600000,
-    )) as { zipMs: number; kmlMs: number; zonas: number };
+    const arquivos = { "/geo.js": await empacotar(fileURLToPath(new URL("../../web/geo/teste/janela.ts", import.meta.url))), "/zonas.kmz": bytes };
+    const { leituras, conversoes } = (
+      motor === "janela" ? await rodarNaJanela(corpo, arquivos, 900000) : await rodarNoChromium(corpo, arquivos)
+    ) as { leituras: LeituraArquivos[]; conversoes: number[] };
+    const erro = leituras.find((l) => l.erro);
+    if (erro) throw new Error(erro.erro);
+    const de = (f: (l: LeituraArquivos) => number) => mediana(leituras.map(f));
+    return {
+      total: de((l) => l.ms.abrir + l.ms.xml + l.ms.resto),
+      abrir: de((l) => l.ms.abrir),
+      xml: de((l) => l.ms.xml),
+      resto: de((l) => l.ms.resto),
+      conversao: mediana(conversoes),
+      zonas: leituras[0].zonas ?? 0,
+    };
   } catch (e) {
-    console.log(`  leitura do KMZ na janela: não medida (${e instanceof Error ? e.message.split("\n")[0] : e})`);
+    console.log(`  leitura do KMZ (${motor}): não medida (${e instanceof Error ? e.message.split("\n")[0] : e})`);
     return null;
   }
 }
@@ -118,13 +144,23 @@ it("10.000 zonas: shapefile e KMZ, nossos e do GDAL", async () => {
   const gdalLeShp = gdal("leitura do shapefile (feições, atributos e geometrias)", ["ler", join(dir, "nosso.shp")]);
   razao("leitura do shapefile", leituraShp.ms, gdalLeShp);
 
-  const gdalLeKmz = gdal("leitura do KMZ (driver LIBKML; feições, atributos e geometrias)", ["ler", join(dir, "nosso.kmz")]);
-  const naJanela = await lerKmzNaJanela(kmz.resultado.bytes);
-  if (naJanela) {
+  // GDAL before and after the engines, so that both sides see the same machine load.
+  const kmzNoDisco = join(dir, "nosso.kmz");
+  const cargaAntes = carga();
+  const gdalAntes = gdal("leitura do KMZ (driver LIBKML; feições, atributos e geometrias), antes dos motores", ["ler", kmzNoDisco]);
+  const motores = { janela: await lerKmzNoMotor("janela", kmz.resultado.bytes), chromium: await lerKmzNoMotor("chromium", kmz.resultado.bytes) };
+  const gdalDepois = gdal("leitura do KMZ, depois dos motores", ["ler", kmzNoDisco]);
+  const gdalLeKmz = (gdalAntes + gdalDepois) / 2;
+  console.log(`  carga da máquina (média de 1 min): ${cargaAntes} antes, ${carga()} depois; ${cpus().length} núcleos`);
+  for (const [motor, m] of Object.entries(motores)) {
+    if (!m) continue;
+    const nome = motor === "janela" ? "na janela (WebKitGTK)" : "no Chromium";
     console.log(
-      `  nossa leitura do KMZ na janela (WebKitGTK, DOMParser do motor; bytes já na memória): descompactar ${naJanela.zipMs.toFixed(1)} ms, KML ${naJanela.kmlMs.toFixed(1)} ms (${naJanela.zonas} zonas; mediana de 5)`,
+      `  nossa leitura do KMZ ${nome}, bytes do arquivo já na memória: ${m.total.toFixed(0)} ms (mediana de 7; ${m.zonas} zonas) = ` +
+        `abrir o ZIP e decodificar ${m.abrir.toFixed(0)} + DOMParser ${m.xml.toFixed(0)} + conversão e extração ${m.resto.toFixed(0)} ` +
+        `(dessas, ${m.conversao.toFixed(0)} só na @tmcw/togeojson)`,
     );
-    razao("leitura do KMZ na janela", naJanela.zipMs + naJanela.kmlMs, gdalLeKmz);
+    razao(`leitura do KMZ ${nome} (÷ média do GDAL antes e depois)`, m.total, gdalLeKmz);
   }
   const leitor = new new JSDOM("").window.DOMParser();
   const texto = new TextDecoder().decode(await (await JSZip.loadAsync(kmz.resultado.bytes)).file("doc.kml")!.async("uint8array"));

@@ -53,9 +53,7 @@ export function PaginaProdutores() {
   return (
     <div className="space-y-5">
       <CabecalhoLista titulo={textos.prodTitulo} subtitulo={contagem(produtores?.length ?? null, "produtor", "produtores")}>
-        {podeEditar && (
-<BotaoNovo texto={textos.prodNovo} onClick={() => abrir(null)} />
-        )}
+        {podeEditar && <BotaoNovo texto={textos.prodNovo} onClick={() => abrir(null)} />}
       </CabecalhoLista>
       <ListaPaginada
         itens={produtores}

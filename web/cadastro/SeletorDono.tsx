@@ -1,5 +1,6 @@
-import { useState } from "react";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../app/ui";
+import { memo, type ReactNode } from "react";
+import { ChevronDown } from "lucide-react";
+import { cn } from "../app/ui";
 
 interface Dono {
   id: string;
@@ -12,44 +13,53 @@ interface Props {
   donos: readonly Dono[];
 }
 
-// A closed select still renders its items to show the chosen one's text; with thousands of
-// producers or farms that is most of a page's first render, so a closed list holds only the chosen item.
-function ItensDono({ donos, valor, aberto }: { donos: readonly Dono[]; valor: string; aberto: boolean }) {
-  const itens = aberto ? donos : donos.filter((d) => d.id === valor);
-  return itens.map((d) => (
-    <SelectItem key={d.id} value={d.id}>
-      {d.nome}
-    </SelectItem>
-  ));
-}
-
-/** The owner filter beside a list's search: "all" first, then one entry per owner. */
-export function FiltroDono({ valor, onValor, donos, todos, rotuloTodos }: Props & { todos: string; rotuloTodos: string }) {
-  const [aberto, setAberto] = useState(false);
+// The browser's own select: the kit's select re-sorts every item it holds each time it opens, which took
+// seconds with 5,000 producers and tens of seconds with 10,000 farms; the native list opens at once and
+// still jumps to a name as it is typed.
+function SelecaoNativa({ id, rotulo, valor, onValor, className, children }: { id?: string; rotulo?: string; valor: string; onValor(v: string): void; className?: string; children: ReactNode }) {
   return (
-    <Select value={valor} onValueChange={onValor} open={aberto} onOpenChange={setAberto}>
-      <SelectTrigger className="w-[230px]" aria-label={rotuloTodos}>
-        <SelectValue />
-      </SelectTrigger>
-      <SelectContent>
-        <SelectItem value={todos}>{rotuloTodos}</SelectItem>
-        <ItensDono donos={donos} valor={valor} aberto={aberto} />
-      </SelectContent>
-    </Select>
+    <div className={cn("relative", className)}>
+      <select
+        id={id}
+        aria-label={rotulo}
+        value={valor}
+        onChange={(e) => onValor(e.target.value)}
+        className="h-10 w-full cursor-pointer appearance-none truncate rounded-md border border-input bg-card py-2 pl-3 pr-9 text-sm shadow-sm focus:border-ring focus:outline-none focus:ring-2 focus:ring-ring/30 disabled:cursor-not-allowed disabled:opacity-50"
+      >
+        {children}
+      </select>
+      <ChevronDown className="pointer-events-none absolute right-3 top-1/2 h-4 w-4 -translate-y-1/2 opacity-60" />
+    </div>
   );
 }
 
-/** The owner picker of a farm or field form. */
-export function SeletorDono({ id, valor, onValor, donos, placeholder }: Props & { id: string; placeholder: string }) {
-  const [aberto, setAberto] = useState(false);
+// Thousands of options: rebuilt only when the owners change.
+const OpcoesDono = memo(function OpcoesDono({ donos }: { donos: readonly Dono[] }) {
+  return donos.map((d) => (
+    <option key={d.id} value={d.id}>
+      {d.nome}
+    </option>
+  ));
+});
+
+/** The owner filter beside a list's search: "all" first, then one entry per owner. */
+export function FiltroDono({ valor, onValor, donos, todos, rotuloTodos }: Props & { todos: string; rotuloTodos: string }) {
   return (
-    <Select value={valor} onValueChange={onValor} open={aberto} onOpenChange={setAberto}>
-      <SelectTrigger id={id}>
-        <SelectValue placeholder={placeholder} />
-      </SelectTrigger>
-      <SelectContent>
-        <ItensDono donos={donos} valor={valor} aberto={aberto} />
-      </SelectContent>
-    </Select>
+    <SelecaoNativa rotulo={rotuloTodos} valor={valor} onValor={onValor} className="w-[230px]">
+      <option value={todos}>{rotuloTodos}</option>
+      <OpcoesDono donos={donos} />
+    </SelecaoNativa>
+  );
+}
+
+/** The owner picker of a farm or field form; the placeholder shows while none is chosen. */
+export function SeletorDono({ id, valor, onValor, donos, placeholder }: Props & { id: string; placeholder: string }) {
+  return (
+    <SelecaoNativa id={id} valor={valor} onValor={onValor}>
+      <option value="" disabled hidden>
+        {placeholder}
+      </option>
+      <OpcoesDono donos={donos} />
+    </SelecaoNativa>
   );
 }

@@ -35,13 +35,20 @@ const TIPOS_DE_AREA = new Set(["Polygon", "MultiPolygon", "LineString", "MultiLi
 /** Whether every leaf of a nested coordinate array is a position of two finite numbers. */
 function coordenadasUtilizaveis(raiz: unknown): boolean {
   if (!Array.isArray(raiz)) return false;
-  const pilha: unknown[] = [raiz];
+  const pilha: unknown[][] = [raiz];
   while (pilha.length > 0) {
-    const valor = pilha.pop();
-    if (!Array.isArray(valor)) return false;
+    const valor = pilha.pop()!;
     if (valor.length > 0 && !Array.isArray(valor[0])) {
       if (!ehPosicao(valor)) return false;
-    } else for (const filho of valor) pilha.push(filho);
+      continue;
+    }
+    // Positions among the children are checked here, so only deeper arrays go on the stack.
+    for (const filho of valor) {
+      if (!Array.isArray(filho)) return false;
+      if (filho.length > 0 && !Array.isArray(filho[0])) {
+        if (!ehPosicao(filho)) return false;
+      } else pilha.push(filho);
+    }
   }
   return true;
 }
@@ -67,9 +74,12 @@ function geometriaDeArea(g: GeometriaGeoJson | null): GeometriaZona | null {
   }
 }
 
+// Object.keys, not Object.entries: the window's engine builds a pair per entry, many times slower.
 function normalizarPropriedades(props: Record<string, unknown> | null): Propriedades {
   const saida: Propriedades = {};
-  for (const [chave, valor] of Object.entries(props ?? {})) {
+  if (props === null || props === undefined) return saida;
+  for (const chave of Object.keys(props)) {
+    const valor = props[chave];
     saida[chave] =
       valor === null || typeof valor === "string" || typeof valor === "number" || typeof valor === "boolean"
         ? valor

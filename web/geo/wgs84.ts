@@ -5,17 +5,26 @@ function ehPosicao(valor: unknown[]): boolean {
   return typeof valor[0] === "number" && typeof valor[1] === "number";
 }
 
-/** Whether some position at any depth is implausible; an explicit stack, so deep nesting cannot overflow. */
+function implausivel(p: unknown[]): boolean {
+  const lon = p[0] as number;
+  const lat = p[1] as number;
+  return Number.isNaN(lon) || Number.isNaN(lat) || lon < -180 || lon > 180 || lat < -90 || lat > 90;
+}
+
+/**
+ * Whether some position at any depth is implausible; an explicit stack, so deep nesting cannot
+ * overflow. Positions among an array's children are checked at once, only deeper arrays stacked.
+ */
 function temPosicaoImplausivel(raiz: unknown): boolean {
-  const pilha: unknown[] = [raiz];
+  if (!Array.isArray(raiz)) return false;
+  if (ehPosicao(raiz)) return implausivel(raiz);
+  const pilha: unknown[][] = [raiz];
   while (pilha.length > 0) {
-    const valor = pilha.pop();
-    if (!Array.isArray(valor)) continue;
-    if (ehPosicao(valor)) {
-      const lon = valor[0] as number;
-      const lat = valor[1] as number;
-      if (Number.isNaN(lon) || Number.isNaN(lat) || lon < -180 || lon > 180 || lat < -90 || lat > 90) return true;
-    } else for (let i = valor.length - 1; i >= 0; i--) pilha.push(valor[i]);
+    for (const filho of pilha.pop()!) {
+      if (!Array.isArray(filho)) continue;
+      if (!ehPosicao(filho)) pilha.push(filho);
+      else if (implausivel(filho)) return true;
+    }
   }
   return false;
 }

@@ -1,6 +1,6 @@
 // Zipped shapefile sets and KMZ files opened before they reach the readers of zone and point files.
-import JSZip from "jszip";
 import type { ArquivoEscolhido } from "../analises/leitores";
+import { lerZip, type EntradaZip } from "../geo/zip";
 
 const EXTENSOES_LIDAS = /\.(kml|geojson|json|shp|shx|dbf|prj|cpg)$/i;
 const COMPACTADO = /\.(zip|kmz)$/i;
@@ -8,26 +8,26 @@ const COMPACTADO = /\.(zip|kmz)$/i;
 /** What the zone and point file pickers accept: the readers' kinds plus .zip and .kmz. */
 export const ACEITE_ARQUIVOS_GEO = ".kml,.kmz,.geojson,.json,.shp,.shx,.dbf,.prj,.cpg,.zip";
 
-function entrada(nome: string, arquivo: JSZip.JSZipObject): ArquivoEscolhido {
+function entrada(nome: string, item: EntradaZip): ArquivoEscolhido {
   return {
     name: nome,
-    text: () => arquivo.async("string"),
-    arrayBuffer: () => arquivo.async("arraybuffer"),
+    text: async () => new TextDecoder().decode(await item.bytes()),
+    arrayBuffer: async () => (await item.bytes()).buffer as ArrayBuffer,
   };
 }
 
 async function abrir(arquivo: ArquivoEscolhido): Promise<ArquivoEscolhido[]> {
-  let zip: JSZip;
+  let itens: EntradaZip[];
   try {
-    zip = await JSZip.loadAsync(await arquivo.arrayBuffer());
+    itens = lerZip(new Uint8Array(await arquivo.arrayBuffer()));
   } catch (erro) {
     throw new Error(`Não foi possível abrir o arquivo compactado "${arquivo.name}".`, { cause: erro });
   }
   const kmz = /\.kmz$/i.test(arquivo.name);
   const dentro: ArquivoEscolhido[] = [];
-  for (const item of Object.values(zip.files)) {
-    if (item.dir || item.name.startsWith("__MACOSX/")) continue;
-    const nome = item.name.split("/").pop() ?? item.name;
+  for (const item of itens) {
+    if (item.pasta || item.nome.startsWith("__MACOSX/")) continue;
+    const nome = item.nome.split("/").pop() ?? item.nome;
     if (kmz ? /\.kml$/i.test(nome) : EXTENSOES_LIDAS.test(nome)) dentro.push(entrada(nome, item));
   }
   if (dentro.length === 0) throw new Error(`O arquivo compactado "${arquivo.name}" não contém KML, GeoJSON nem shapefile.`);

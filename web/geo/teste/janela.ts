@@ -1,6 +1,11 @@
 // Zone readers exposed to a script that runs inside a real engine (the desktop window or
 // Chromium); bundled at test time as one classic script.
+import { lerArquivoGeo, type ArquivoEscolhido } from "../../analises/leitores";
+import { expandirArquivos } from "../../zonas/arquivosCompactados";
+import { kml } from "@tmcw/togeojson";
 import { importarZonasKml } from "../importar";
+
+const mensagem = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
 /** Reads a KML text with the engine's own XML parser: zones and time, or the error message. */
 function importarKml(texto: string): { zonas?: number; erro?: string; ms: number } {
@@ -9,41 +14,72 @@ function importarKml(texto: string): { zonas?: number; erro?: string; ms: number
     const r = importarZonasKml(texto, new DOMParser());
     return { zonas: r.zonas.length, ms: performance.now() - inicio };
   } catch (e) {
-    return { erro: e instanceof Error ? e.message : String(e), ms: performance.now() - inicio };
+    return { erro: mensagem(e), ms: performance.now() - inicio };
   }
+}
+
+export interface LeituraArquivos {
+  zonas?: number;
+  nomes?: (string | undefined)[];
+  avisos?: string[];
+  erro?: string;
+  /** Unzip and text decode, then the engine's XML parser, then the rest (conversion and zone extraction). */
+  ms: { abrir: number; xml: number; resto: number };
 }
 
 /**
- * Text of one DEFLATE (or stored) entry of a ZIP archive, through the engine's own decompressor
- * (a ZIP library that yields to timers between small chunks waits seconds in the window).
+ * Reads files fetched from `urls` as the zone pickers do (archives opened, then the reader chosen
+ * by name); the fetch is not counted.
  */
-async function entradaZip(bytes: Uint8Array, nome: string): Promise<string> {
-  const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  let fim = bytes.length - 22;
-  while (fim >= 0 && v.getUint32(fim, true) !== 0x06054b50) fim--;
-  let pos = v.getUint32(fim + 16, true);
-  for (let n = v.getUint16(fim + 10, true); n > 0; n--) {
-    const tamNome = v.getUint16(pos + 28, true);
-    if (new TextDecoder().decode(bytes.subarray(pos + 46, pos + 46 + tamNome)) === nome) {
-      const local = v.getUint32(pos + 42, true);
-      const inicio = local + 30 + v.getUint16(local + 26, true) + v.getUint16(local + 28, true);
-      const dados = bytes.subarray(inicio, inicio + v.getUint32(pos + 20, true));
-      if (v.getUint16(pos + 10, true) === 0) return new TextDecoder().decode(dados);
-      return await new Response(new Blob([dados.slice()]).stream().pipeThrough(new DecompressionStream("deflate-raw"))).text();
-    }
-    pos += 46 + tamNome + v.getUint16(pos + 30, true) + v.getUint16(pos + 32, true);
+async function lerArquivos(urls: string[]): Promise<LeituraArquivos> {
+  const escolhidos: ArquivoEscolhido[] = [];
+  for (const url of urls) {
+    const bytes = await (await fetch(url)).arrayBuffer();
+    escolhidos.push({ name: url.split("/").pop()!, arrayBuffer: async () => bytes, text: async () => new TextDecoder().decode(bytes) });
   }
-  throw new Error(`entrada ${nome} ausente`);
-}
-
-/** Reads a KMZ fetched from `url`: unzip and KML import timed apart (the fetch is not counted). */
-async function lerKmz(url: string): Promise<{ zipMs: number; kmlMs: number; zonas: number }> {
-  const bytes = new Uint8Array(await (await fetch(url)).arrayBuffer());
+  const ms = { abrir: 0, xml: 0, resto: 0 };
   const t0 = performance.now();
-  const texto = await entradaZip(bytes, "doc.kml");
-  const t1 = performance.now();
-  const r = importarZonasKml(texto, new DOMParser());
-  return { zipMs: t1 - t0, kmlMs: performance.now() - t1, zonas: r.zonas.length };
+  try {
+    // KML texts are read ahead, so that unzipping them is timed apart from the readers.
+    const prontos = await Promise.all(
+      (await expandirArquivos(escolhidos)).map(async (a) => {
+        if (!/\.kml$/i.test(a.name)) return a;
+        const texto = await a.text();
+        return { ...a, text: async () => texto };
+      }),
+    );
+    ms.abrir = performance.now() - t0;
+    // The engine's XML parser timed apart, by wrapping it where the reader finds it.
+    const original = DOMParser.prototype.parseFromString;
+    DOMParser.prototype.parseFromString = function (this: DOMParser, ...args: Parameters<DOMParser["parseFromString"]>) {
+      const t = performance.now();
+      try {
+        return original.apply(this, args);
+      } finally {
+        ms.xml += performance.now() - t;
+      }
+    };
+    const t1 = performance.now();
+    try {
+      const r = await lerArquivoGeo(prontos);
+      ms.resto = performance.now() - t1 - ms.xml;
+      return { zonas: r.zonas.length, nomes: r.zonas.slice(0, 3).map((z) => z.nome), avisos: r.avisos.map((a) => a.tipo), ms };
+    } finally {
+      DOMParser.prototype.parseFromString = original;
+    }
+  } catch (e) {
+    return { erro: mensagem(e), ms };
+  }
 }
 
-(globalThis as { geoTeste?: object }).geoTeste = { importarKml, lerKmz };
+/** Time of the KML-to-GeoJSON library alone on the parsed document of the KMZ at `url`. */
+async function converterKmz(url: string): Promise<number> {
+  const bytes = await (await fetch(url)).arrayBuffer();
+  const [doc] = await expandirArquivos([{ name: "a.kmz", arrayBuffer: async () => bytes, text: async () => "" }]);
+  const documento = new DOMParser().parseFromString(await doc.text(), "text/xml");
+  const t = performance.now();
+  kml(documento);
+  return performance.now() - t;
+}
+
+(globalThis as { geoTeste?: object }).geoTeste = { importarKml, lerArquivos, converterKmz };

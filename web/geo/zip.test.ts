@@ -1,0 +1,114 @@
+import { crc32 } from "node:zlib";
+import JSZip from "jszip";
+import { describe, expect, test } from "vitest";
+import { ERRO_ZIP, lerZip } from "./zip";
+
+const texto = (b: Uint8Array) => new TextDecoder().decode(b);
+const grande = "<Placemark><name>Zona</name></Placemark>".repeat(2000);
+
+async function arquivo(opcoes: JSZip.JSZipGeneratorOptions<"uint8array"> = {}): Promise<Uint8Array> {
+  const zip = new JSZip();
+  zip.file("Talhão Sul/doc.kml", grande, { compression: "DEFLATE" });
+  zip.file("leia-me.txt", "sem compressão", { compression: "STORE" });
+  zip.folder("vazia");
+  zip.file("nada.txt", "");
+  return zip.generateAsync({ type: "uint8array", comment: "comentário do arquivo", ...opcoes });
+}
+
+/** Offset of the central-directory record of `nome` (byte positions are those of the format). */
+function registro(bytes: Uint8Array, nome: string): number {
+  const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  for (let p = 0; p + 46 <= bytes.length; p++)
+    if (v.getUint32(p, true) === 0x02014b50 && texto(bytes.subarray(p + 46, p + 46 + v.getUint16(p + 28, true))) === nome) return p;
+  throw new Error(`sem ${nome}`);
+}
+
+/** A one-entry stored archive written with ZIP64 records only: saturated sizes, offsets and count. */
+function arquivoZip64(nome: string, conteudo: Uint8Array): Uint8Array {
+  const n = new TextEncoder().encode(nome);
+  const partes: number[] = [];
+  const u16 = (x: number) => partes.push(x & 0xff, x >>> 8);
+  const u32 = (x: number) => (u16(x & 0xffff), u16(x >>> 16));
+  const u64 = (x: number) => (u32(x % 2 ** 32), u32(Math.floor(x / 2 ** 32)));
+  const crc = crc32(conteudo);
+  u32(0x04034b50), u16(45), u16(0x800), u16(0), u32(0), u32(crc), u32(conteudo.length), u32(conteudo.length), u16(n.length), u16(0);
+  partes.push(...n, ...conteudo);
+  const central = partes.length;
+  u32(0x02014b50), u16(45), u16(45), u16(0x800), u16(0), u32(0), u32(crc), u32(0xffffffff), u32(0xffffffff);
+  u16(n.length), u16(28), u16(0), u16(0), u16(0), u32(0), u32(0xffffffff);
+  partes.push(...n);
+  u16(0x0001), u16(24), u64(conteudo.length), u64(conteudo.length), u64(0);
+  const fim64 = partes.length;
+  u32(0x06064b50), u64(44), u16(45), u16(45), u32(0), u32(0), u64(1), u64(1), u64(fim64 - central), u64(central);
+  u32(0x07064b50), u32(0), u64(fim64), u32(1);
+  u32(0x06054b50), u16(0), u16(0), u16(0xffff), u16(0xffff), u32(0xffffffff), u32(0xffffffff), u16(0);
+  return new Uint8Array(partes);
+}
+
+describe("lerZip", () => {
+  test.each([
+    ["central sizes", {}],
+    ["data descriptors after each entry", { streamFiles: true }],
+  ])("lists the entries in order and gives their contents (%s)", async (_c, opcoes) => {
+    const entradas = lerZip(await arquivo(opcoes));
+    expect(entradas.map((e) => [e.nome, e.pasta])).toEqual([
+      ["Talhão Sul/", true],
+      ["Talhão Sul/doc.kml", false],
+      ["leia-me.txt", false],
+      ["vazia/", true],
+      ["nada.txt", false],
+    ]);
+    const [, doc, leia, , nada] = entradas;
+    expect(texto(await doc.bytes())).toBe(grande);
+    expect(texto(await leia.bytes())).toBe("sem compressão");
+    expect(await nada.bytes()).toEqual(new Uint8Array());
+  });
+
+  test("reads the ZIP64 end record and the sizes and offset of the ZIP64 extra field", async () => {
+    const [e] = lerZip(arquivoZip64("doc.kml", new TextEncoder().encode("<kml/>")));
+    expect([e.nome, texto(await e.bytes())]).toEqual(["doc.kml", "<kml/>"]);
+  });
+
+  test.each([
+    ["is not an archive", new TextEncoder().encode("<kml></kml>")],
+    ["is cut inside its directory", (b: Uint8Array) => b.subarray(0, b.length - 60)],
+    ["points its directory past the end", (b: Uint8Array) => {
+      const c = b.slice();
+      new DataView(c.buffer).setUint32(c.length - 22 - "comentário do arquivo".length - 1 + 16, c.length, true);
+      return c;
+    }],
+  ])("a file that %s is refused while listing", async (_c, dano) => {
+    const bytes = typeof dano === "function" ? dano(await arquivo()) : dano;
+    expect(() => lerZip(bytes)).toThrowError(new Error(ERRO_ZIP));
+  });
+
+  const mexer = (campo: number, valor: number, largura: 2 | 4 = 4) => (b: Uint8Array) => {
+    const c = b.slice();
+    const v = new DataView(c.buffer);
+    const p = registro(c, "Talhão Sul/doc.kml") + campo;
+    if (largura === 2) v.setUint16(p, valor, true);
+    else v.setUint32(p, valor, true);
+    return c;
+  };
+  test.each([
+    ["damaged compressed data", (b: Uint8Array) => {
+      const c = b.slice();
+      const v = new DataView(c.buffer);
+      const p = registro(c, "Talhão Sul/doc.kml");
+      const local = v.getUint32(p + 42, true);
+      c.fill(0xff, local + 30 + v.getUint16(local + 26, true) + 10, local + 30 + v.getUint16(local + 26, true) + 40);
+      return c;
+    }, ERRO_ZIP],
+    ["a stated size smaller than the content", mexer(24, grande.length - 1), ERRO_ZIP],
+    ["a stated size larger than the content", mexer(24, grande.length + 1), ERRO_ZIP],
+    ["a stated size no DEFLATE data can reach", mexer(24, 0x7fffffff), ERRO_ZIP],
+    ["a compressed size past the end", mexer(20, 0x7fffffff), ERRO_ZIP],
+    ["a local header offset that misses the header", mexer(42, 1), ERRO_ZIP],
+    ["the encryption flag", mexer(8, 1, 2), "O arquivo compactado tem conteúdo protegido por senha, que não é lido."],
+    ["another compression method (bzip2)", mexer(10, 12, 2), "O arquivo compactado usa um método de compressão que não é lido (só DEFLATE ou sem compressão)."],
+  ])("an entry with %s is refused when read, in pt-BR", async (_c, dano, mensagem) => {
+    const entradas = lerZip(dano(await arquivo()));
+    await expect(entradas[1].bytes()).rejects.toThrowError(new Error(mensagem));
+    expect(texto(await entradas[2].bytes())).toBe("sem compressão");
+  });
+});
