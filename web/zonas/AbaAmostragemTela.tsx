@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { Check, Loader2, Save } from "lucide-react";
+import { Loader2, Save } from "lucide-react";
 import { toast } from "sonner";
 import { api } from "../api/cliente";
 import { temPapelMinimo } from "../api/modelo";
@@ -384,10 +384,7 @@ export default function AbaAmostragemTela({ fieldId, talhaoNome }: { fieldId: st
       {coletas.length > 0 && (
         <Card>
           <CardHeader className="flex-row items-center gap-3 space-y-0">
-            <span className="flex h-8 w-8 items-center justify-center rounded-full bg-green-600 text-white">
-              <Check className="h-4 w-4" aria-hidden />
-              <span className="sr-only">✓</span>
-            </span>
+            <span className="flex h-8 w-8 items-center justify-center rounded-full bg-green-600 font-bold text-white">✓</span>
             <div>
               <CardTitle>Coletas de campo</CardTitle>
               <CardDescription>
