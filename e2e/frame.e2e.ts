@@ -156,7 +156,8 @@ describe("sign-in, shell and session", () => {
     await pagina.reload();
     await botaoSair().waitFor();
     expect(await pagina.locator("header").innerText()).toContain(DONO.nome);
-    await pagina.getByRole("link", { name: "Talhões" }).click();
+    // The side menu's link: the home page has a "Talhões" shortcut card too.
+    await pagina.locator("aside").getByRole("link", { name: "Talhões" }).click();
     await esperarRota("/talhoes");
     expect(await titulo()).toBe("Talhões");
 
@@ -164,7 +165,7 @@ describe("sign-in, shell and session", () => {
     await pagina.getByRole("button", { name: "Recolher" }).click();
     await expect.poll(() => lateral.evaluate((e) => e.getBoundingClientRect().width)).toBe(64);
     expect(await menu()).toEqual(["", "", "", "", "", "", "", ""]);
-    expect(await pagina.getByRole("link", { name: "Talhões" }).getAttribute("title")).toBe("Talhões");
+    expect(await lateral.getByRole("link", { name: "Talhões" }).getAttribute("title")).toBe("Talhões");
     await pagina.reload();
     await expect.poll(() => lateral.evaluate((e) => e.getBoundingClientRect().width)).toBe(240);
   });

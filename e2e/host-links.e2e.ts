@@ -95,7 +95,8 @@ test("a first start with a reset link shows the reset form; an address outside t
   for (const [link, redefinir] of casos) {
     const janela = await abrirJanela({ servico: servico.base, link });
     try {
-      await janela.esperar(`return document.getElementById("login-nova-senha") || document.getElementById("login-senha");`);
+      // The form the link should bring: the sign-in form may show first while the page reads the link.
+      await janela.esperar(`return document.getElementById(${JSON.stringify(redefinir ? "login-nova-senha" : "login-senha")});`);
       expect([await janela.avaliar(`return ${TITULO_REDEFINIR};`), await janela.avaliar(`return location.href;`)], link).toEqual([
         redefinir,
         redefinir ? link : "lavrinox://localhost/index.html",

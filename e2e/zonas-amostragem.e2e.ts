@@ -170,6 +170,8 @@ describe("sampling plan tab", () => {
     await pagina().getByRole("button", { name: "Gerar grade" }).click();
     await aguardar(async () => Number(/^(\d+) ponto/.exec(await contagem())?.[1])).toBeGreaterThan(10);
     expect((await marcadores().allInnerTexts()).slice(0, 3)).toEqual(["1", "2", "3"]);
+    // The earlier save's toast must be gone, so the one awaited below is this save's.
+    await aguardar(() => toast(pagina(), "Plano de amostragem salvo").count(), 20000).toBe(0);
     await pagina().getByRole("button", { name: "Salvar plano" }).click();
     await toast(pagina(), "Plano de amostragem salvo").waitFor();
     expect((await amb.dono.fields.get.query({ id: fieldId })).planoAmostragem).toMatchObject({ modo: "grade", haCelula: 2.5 });

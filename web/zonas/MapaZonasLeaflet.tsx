@@ -185,7 +185,7 @@ export function AjustarLimites({ colecao }: { colecao: ColecaoMapa }) {
     const caixa = L.latLngBounds([l[1], l[0]], [l[3], l[2]]);
     if (!caixa.isValid()) return;
     mapa.invalidateSize();
-    mapa.fitBounds(caixa, { padding: [24, 24] });
+    mapa.fitBounds(caixa, { padding: [24, 24], animate: false });
   }, [mapa, alvo.chave]);
   return null;
 }
