@@ -134,13 +134,7 @@ export function PaginaEquipe() {
             <SelectTrigger className="h-8 w-44" aria-label={"Papel de " + m.nome}>
               <SelectValue />
             </SelectTrigger>
-            <SelectContent>
-              {PAPEIS_ATRIBUIVEIS.map((r) => (
-                <SelectItem key={r} value={r}>
-                  {rotuloPapel(r)}
-                </SelectItem>
-              ))}
-            </SelectContent>
+            <OpcoesPapel />
           </Select>
         ) : (
           badgePapel(m.role)
@@ -259,13 +253,7 @@ export function PaginaEquipe() {
             <SelectTrigger id="membro-papel">
               <SelectValue />
             </SelectTrigger>
-            <SelectContent>
-              {PAPEIS_ATRIBUIVEIS.map((r) => (
-                <SelectItem key={r} value={r}>
-                  {rotuloPapel(r)}
-                </SelectItem>
-              ))}
-            </SelectContent>
+            <OpcoesPapel />
           </Select>
         </div>
         <p className="text-xs text-muted-foreground">O membro entra com esse e-mail e senha e pode trocá-la depois no perfil.</p>
@@ -302,5 +290,18 @@ export function PaginaEquipe() {
         }}
       />
     </div>
+  );
+}
+
+/** The roles a manager may give, in the order of the drop-downs. */
+function OpcoesPapel() {
+  return (
+    <SelectContent>
+      {PAPEIS_ATRIBUIVEIS.map((r) => (
+        <SelectItem key={r} value={r}>
+          {rotuloPapel(r)}
+        </SelectItem>
+      ))}
+    </SelectContent>
   );
 }
