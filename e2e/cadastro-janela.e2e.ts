@@ -28,20 +28,6 @@ beforeAll(async () => {
   await janela.esperar(`return document.querySelector('aside nav a[href="#/produtores"]');`);
 });
 
-/**
- * A real click that is made again when the page never received it (seen now and then on a loaded
- * machine: the pointer moves, the press is lost). A click the page did receive is never repeated.
- */
-async function clicarNaPagina(seletor: string) {
-  for (let tentativa = 0; tentativa < 3; tentativa++) {
-    await janela.avaliar(`window.__clicou = false;
-      document.querySelector(${JSON.stringify(seletor)}).addEventListener("click", () => (window.__clicou = true), { once: true, capture: true });`);
-    await janela.clicar(seletor);
-    if (await janela.esperar(`return window.__clicou;`, 5000).then(() => true, () => false)) return;
-  }
-  throw new Error(`o clique em ${seletor} não chegou à página`);
-}
-
 afterAll(async () => {
   await janela?.fechar();
   await servico?.parar();
@@ -103,7 +89,7 @@ test("the fields page inside the window: a field's zones saved as KML that GDAL 
   await dona.zones.create.mutate({ fieldId: id("Talhão 3/A"), nome: "Zonas 2025", origem: "UPLOAD", geojson: { type: "FeatureCollection", features: zonas }, nZonas: 3, areaHa: 12.5 });
   await dona.zones.create.mutate({ fieldId: id("Talhão Vazio"), nome: "Vazio", origem: "UPLOAD", geojson: { type: "FeatureCollection", features: [] }, nZonas: 1, areaHa: 0 });
 
-  await clicarNaPagina('aside nav a[href="#/talhoes"]');
+  await janela.clicar('aside nav a[href="#/talhoes"]');
   await janela.esperar(`return document.querySelector("main h1 + p")?.textContent === "2 talhões";`);
   const botaoKml = (talhao: string) =>
     `[...document.querySelectorAll("main tbody tr")].find((tr) => tr.cells[0].textContent === ${JSON.stringify(talhao)}).querySelector('button[aria-label="Exportar KML"]')`;
@@ -111,12 +97,12 @@ test("the fields page inside the window: a field's zones saved as KML that GDAL 
     janela.avaliar(`document.querySelectorAll("[data-teste]").forEach((e) => e.removeAttribute("data-teste")); ${botaoKml(talhao)}.setAttribute("data-teste", "kml");`);
 
   await marcar("Talhão Vazio");
-  await clicarNaPagina('[data-teste="kml"]');
+  await janela.clicar('[data-teste="kml"]');
   await janela.esperar(`return [...document.querySelectorAll("[data-sonner-toast]")].some((t) => t.textContent.includes("Este talhão não tem zonas para exportar."));`);
 
   await marcar("Talhão 3/A");
   const baixado = janela.proximoDownload();
-  await clicarNaPagina('[data-teste="kml"]');
+  await janela.clicar('[data-teste="kml"]');
   const kml = await baixado;
   expect(kml.nome).toBe("Talh_o_3_A.kml");
   expect(janela.downloads.map((d) => d.nome)).toEqual(["Talh_o_3_A.kml"]);

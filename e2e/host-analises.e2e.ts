@@ -92,21 +92,13 @@ test("in the window: a report PDF from the file chooser, pairing, save, then a K
   await janela.digitar("1234.5");
   await janela.esperar(`return document.querySelector('input[aria-label="Dose de Calcário dolomítico"]')?.value === "1234.5";`, 30000);
   await esperarTexto("ajustado à mão");
-  // The zone panel's close button; a click that lands while the loaded window is still busy is tried again.
-  for (let tentativa = 0; ; tentativa++) {
-    await janela.avaliar(`
-      document.querySelectorAll("[data-alvo-teste]").forEach((e) => e.removeAttribute("data-alvo-teste"));
-      [...document.querySelectorAll('button[aria-label="Fechar"]')]
-        .find((b) => b.parentElement.textContent.includes("Zona selecionada"))
-        ?.setAttribute("data-alvo-teste", "");`);
-    if (await janela.avaliar<boolean>(`return !!document.querySelector("[data-alvo-teste]");`)) await janela.clicar("[data-alvo-teste]");
-    try {
-      await esperarTexto("Campos para exportar", 10000);
-      break;
-    } catch (erro) {
-      if (tentativa === 2) throw erro;
-    }
-  }
+  // The zone panel's close button.
+  await janela.avaliar(`
+    [...document.querySelectorAll('button[aria-label="Fechar"]')]
+      .find((b) => b.parentElement.textContent.includes("Zona selecionada"))
+      .setAttribute("data-fechar-zona", "");`);
+  await janela.clicar("[data-fechar-zona]");
+  await esperarTexto("Campos para exportar");
 
   await clicarTexto("button", "Baixar KMZ (Google\u00a0Earth)");
   const kmz = await janela.proximoDownload();

@@ -287,6 +287,18 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
     const valor = (k: string) => Number(new RegExp(`^${k}=(\\d+)`, "m").exec(geometria)?.[1] ?? 0);
     return [valor("X") + centro[0], valor("Y") + centro[1]];
   }
+  // A pointer click the page is seen to receive; one lost while a loaded window is busy is made again.
+  async function cliqueReal(seletor: string) {
+    for (let tentativa = 0; tentativa < 3; tentativa++) {
+      await avaliar(`const alvo = document.querySelector(${JSON.stringify(seletor)});
+        window.__sondaClique = false;
+        addEventListener("click", (e) => (window.__sondaClique = !!alvo?.contains(e.target)), { once: true, capture: true });`);
+      const [x, y] = await centroNaTela(seletor);
+      await xdotool("mousemove", String(x), String(y), "click", "1");
+      if (await esperar(`return window.__sondaClique;`, 5000).then(() => true, () => false)) return;
+    }
+    throw new Error(`o clique em ${seletor} não chegou à página`);
+  }
 
   return {
     perfil,
@@ -320,10 +332,7 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
         return true;`);
       if (!ok) throw new Error(`nenhum campo ${seletor} na página`);
     },
-    async clicar(seletor) {
-      const [x, y] = await centroNaTela(seletor);
-      await xdotool("mousemove", String(x), String(y), "click", "1");
-    },
+    clicar: cliqueReal,
     async clicarTexto(texto, entre = "button, a, label, [role=tab], [role=menuitem]") {
       await esperar(
         `document.querySelectorAll("[data-sonda-alvo]").forEach((e) => e.removeAttribute("data-sonda-alvo"));
@@ -334,8 +343,7 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
       ).catch(() => {
         throw new Error(`nenhum elemento com o texto "${texto}" na página`);
       });
-      const [x, y] = await centroNaTela("[data-sonda-alvo]");
-      await xdotool("mousemove", String(x), String(y), "click", "1");
+      await cliqueReal("[data-sonda-alvo]");
     },
     async digitar(texto) {
       await xdotool("type", "--delay", "20", "--window", await idJanela(), texto);
