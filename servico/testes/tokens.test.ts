@@ -122,3 +122,87 @@ describe("ending open sessions", () => {
     await expect(entrar(s.url, c.email, "trocada-123")).resolves.toBeTruthy();
   });
 });
+
+// A query asked twice is answered the second time from the shared caches
+// (token check and answer); whatever ends or narrows the caller's access must
+// still refuse the next call.
+describe("a kept answer never outlives the caller's access", () => {
+  interface Alvo {
+    token: string;
+    proc: string;
+    /** Ends or narrows the access; answers the status the next call gets. */
+    cortar(): Promise<number>;
+  }
+  async function membro(role: string) {
+    const dono = await registrar(s.url);
+    const email = emailUnico("alvo");
+    await dono.api.org.createMember.mutate({ nome: "Alvo", email, senha: "senha-membro", role });
+    const m = await entrar(s.url, email, "senha-membro");
+    return { dono, m, id: (await m.me()).id };
+  }
+  const CASOS: [string, () => Promise<Alvo>][] = [
+    ["password changed in another session", async () => {
+      const c = await registrar(s.url);
+      const outra = await entrar(s.url, c.email, c.senha);
+      return { token: outra.tokens.accessToken, proc: "fields.list", cortar: async () => {
+        await c.api.auth.changePassword.mutate({ senhaAtual: c.senha, novaSenha: "trocada-456" });
+        return 401;
+      } };
+    }],
+    ["refresh token replayed", async () => {
+      const c = await registrar(s.url);
+      return { token: c.tokens.accessToken, proc: "producers.list", cortar: async () => {
+        await cliente(s.url).auth.refresh.mutate({ refreshToken: c.tokens.refreshToken });
+        expect((await alteracaoCrua(s.url, "auth.refresh", { refreshToken: c.tokens.refreshToken })).status).toBe(401);
+        return 401;
+      } };
+    }],
+    ["user disabled by the platform", async () => {
+      const admin = await adminPlataforma(emailUnico("adm"), "senha-admin-3");
+      const { m, id } = await membro("AGRONOMO");
+      return { token: m.tokens.accessToken, proc: "auth.me", cortar: async () => {
+        await admin.api.platform.setDisabled.mutate({ userId: id, disabled: true });
+        return 401;
+      } };
+    }],
+    ["member removed from the organisation", async () => {
+      const { dono, m, id } = await membro("AGRONOMO");
+      return { token: m.tokens.accessToken, proc: "analyses.listAll", cortar: async () => {
+        await dono.api.org.removeMember.mutate({ userId: id });
+        return 401;
+      } };
+    }],
+    ["member password reset by the administrator", async () => {
+      const { dono, m, id } = await membro("OPERADOR");
+      return { token: m.tokens.accessToken, proc: "farms.list", cortar: async () => {
+        await dono.api.org.resetMemberPassword.mutate({ userId: id, novaSenha: "senha-nova-2" });
+        return 401;
+      } };
+    }],
+    ["member demoted below the procedure's role", async () => {
+      const { dono, m, id } = await membro("ADMIN");
+      return { token: m.tokens.accessToken, proc: "org.members", cortar: async () => {
+        await dono.api.org.updateMemberRole.mutate({ userId: id, role: "AGRONOMO" });
+        return 403;
+      } };
+    }],
+    ["platform administrator right withdrawn", async () => {
+      const admin = await adminPlataforma(emailUnico("adm"), "senha-admin-4");
+      const outro = await adminPlataforma(emailUnico("adm"), "senha-admin-5");
+      const id = (await outro.me()).id;
+      return { token: outro.tokens.accessToken, proc: "platform.usuarios", cortar: async () => {
+        await admin.api.platform.setAdmin.mutate({ userId: id, isPlatformAdmin: false });
+        return 403;
+      } };
+    }],
+  ];
+  it.each(CASOS)("%s", async (_, preparar) => {
+    const alvo = await preparar();
+    const antes = await consultaCrua(s.url, alvo.proc, undefined, alvo.token);
+    expect(antes.status).toBe(200);
+    expect((await consultaCrua(s.url, alvo.proc, undefined, alvo.token)).texto).toBe(antes.texto);
+    const esperado = await alvo.cortar();
+    // Several calls, so every network thread's connection is asked.
+    for (let i = 0; i < 8; i++) expect((await consultaCrua(s.url, alvo.proc, undefined, alvo.token)).status).toBe(esperado);
+  });
+});

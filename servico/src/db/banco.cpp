@@ -26,7 +26,9 @@ Tabelas bitOuTodas(const Banco &b, const char *tabela) {
 
 struct ConexaoLocal {
   ConexaoLocal(const std::string &caminho, Banco *banco)
-      : db(caminho, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
+      : db(caminho, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX) {
+    // No mutex of SQLite's own: a reader connection is thread_local (used by its
+    // thread only), and the writer is used only under the writer's lock.
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA busy_timeout = 10000");

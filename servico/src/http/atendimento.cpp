@@ -210,6 +210,30 @@ RespostaHttp atenderProcedimento(Servico &s, const Pedido &p) {
   return r;
 }
 
+std::optional<RespostaHttp> respostaGuardada(Servico &s, const Pedido &p) {
+  if (p.metodo != "GET" || p.authorization.empty()) return std::nullopt;
+  auto alvo = decodificarAlvo(p.alvo);
+  if (!alvo) return std::nullopt;
+  std::string nome(nomeProcedimento(alvo->caminho));
+  auto it = tabelaProcedimentos().find(nome);
+  if (it == tabelaProcedimentos().end() || it->second.reaproveitar != Reaproveitar::SIM) return std::nullopt;
+  if (!s.banco.semEscritasDeFora()) return std::nullopt;
+  auto chamador = caches(s).acessos.achar(p.authorization);
+  if (!chamador || !*chamador || agoraSegundos() >= (*chamador)->expiraEm) return std::nullopt;
+  try {
+    exigirAcesso(it->second, **chamador);
+  } catch (const ErroRpc &) {
+    return std::nullopt; // the worker answers the refusal
+  }
+  std::string bruto = alvo->entrada && !alvo->entrada->empty() ? semMarcaDeOrdem(*alvo->entrada) : "";
+  auto corpo = caches(s).respostas.achar(chaveDaResposta(nome, **chamador, bruto));
+  if (!corpo) return std::nullopt;
+  RespostaHttp r{200, "", {}, {}, {}};
+  r.partilhado = std::move(corpo);
+  cabecalhosComuns(s, p, r);
+  return r;
+}
+
 bool chamadaLenta(const Pedido &p) {
   auto alvo = decodificarAlvo(p.alvo);
   if (!alvo) return false;

@@ -36,6 +36,9 @@ struct RespostaHttp {
 // the request is a procedure call, which `atenderProcedimento` answers.
 std::optional<RespostaHttp> respostaImediata(Servico &s, const Pedido &p);
 RespostaHttp atenderProcedimento(Servico &s, const Pedido &p);
+// The answer of a query when the shared caches already hold it (token check
+// and answer): given without a worker, since nothing runs.
+std::optional<RespostaHttp> respostaGuardada(Servico &s, const Pedido &p);
 // Whether the call hashes passwords (run apart, so it cannot hold the other calls up).
 bool chamadaLenta(const Pedido &p);
 

@@ -218,6 +218,7 @@ private:
     p.corpo = std::move(req.body());
     bool manter = req.keep_alive();
     if (auto r = respostaImediata(srv_.servico, p)) return responder(std::move(*r), manter);
+    if (auto r = respostaGuardada(srv_.servico, p)) return responder(std::move(*r), manter);
     // Procedures run on a worker pool; the answer comes back to this connection.
     auto &pool = chamadaLenta(p) ? srv_.senhas : srv_.trabalho;
     asio::post(pool, [self = this->shared_from_this(), p = std::move(p), manter]() mutable {
