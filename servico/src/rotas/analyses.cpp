@@ -47,8 +47,10 @@ Resultado listAll(Chamada &c) {
   q->bind(1, c.org());
   EscritorJson w(true);
   w.lista();
+  std::string fazenda; // one buffer for every row's key
   while (q->executeStep()) {
-    auto f = fazendas.find(q->getColumn("farm_id").getString());
+    fazenda = q->getColumn(A_FAZENDA).getText();
+    auto f = fazendas.find(fazenda);
     if (f != fazendas.end()) escreverAnalise(w, *q, FormaAnalise::LISTA, &f->second);
   }
   w.fim();

@@ -46,10 +46,13 @@ Resultado list(Chamada &c) {
   ligarOpcional(*q, q->getIndex(":fazenda"), fazenda);
   EscritorJson w(true);
   w.lista();
+  std::string chave; // one buffer for every row's keys
   while (q->executeStep()) {
-    auto f = fazendas.find(q->getColumn("farm_id").getString());
+    chave = q->getColumn(T_FAZENDA).getText();
+    auto f = fazendas.find(chave);
     if (f == fazendas.end()) continue;
-    auto z = zonas.find(q->getColumn("id").getString());
+    chave = q->getColumn(T_ID).getText();
+    auto z = zonas.find(chave);
     escreverTalhao(w, *q, f->second, z == zonas.end() ? 0 : z->second.n, false);
   }
   w.fim();

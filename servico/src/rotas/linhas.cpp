@@ -6,15 +6,16 @@ namespace {
 
 std::string texto(SQLite::Statement &q, const char *coluna) { return q.getColumn(coluna).getString(); }
 
+// A column's text as SQLite holds it, without a copy (empty for NULL); good until the next step.
+std::string_view vista(SQLite::Statement &q, int coluna) {
+  auto c = q.getColumn(coluna);
+  const char *t = c.getText();
+  return {t, static_cast<size_t>(c.getBytes())};
+}
+
 nlohmann::json textoOuNulo(SQLite::Statement &q, const char *coluna) {
   auto c = q.getColumn(coluna);
   if (c.isNull()) return nullptr;
-  return c.getString();
-}
-
-std::optional<std::string> opcional(SQLite::Statement &q, const char *coluna) {
-  auto c = q.getColumn(coluna);
-  if (c.isNull()) return std::nullopt;
   return c.getString();
 }
 
@@ -27,25 +28,29 @@ void seHouver(nlohmann::json &objeto, const char *chave, SQLite::Statement &q, c
   else objeto[chave] = c.getString();
 }
 
-void seHouver(EscritorJson &w, const char *chave, SQLite::Statement &q, const char *coluna) {
+void seHouver(EscritorJson &w, const char *chave, SQLite::Statement &q, int coluna) {
   auto c = q.getColumn(coluna);
   if (c.isNull()) return;
   w.chave(chave);
   if (c.isInteger()) w.inteiro(c.getInt64());
   else if (c.isFloat()) w.numero(c.getDouble());
-  else w.texto(c.getString());
+  else w.texto(vista(q, coluna));
+}
+
+void textoOuNulo(EscritorJson &w, const char *chave, SQLite::Statement &q, int coluna) {
+  w.chave(chave);
+  if (q.getColumn(coluna).isNull()) w.nulo();
+  else w.texto(vista(q, coluna));
 }
 
 // Stored documents are written as the JSON text they were saved with.
-void documentoSeHouver(EscritorJson &w, const char *chave, SQLite::Statement &q, const char *coluna) {
-  auto c = q.getColumn(coluna);
-  if (!c.isNull()) w.chave(chave).bruto(std::string_view(c.getText(), static_cast<size_t>(c.getBytes())));
+void documentoSeHouver(EscritorJson &w, const char *chave, SQLite::Statement &q, int coluna) {
+  if (!q.getColumn(coluna).isNull()) w.chave(chave).bruto(vista(q, coluna));
 }
 
-void documentoOuNulo(EscritorJson &w, const char *chave, SQLite::Statement &q, const char *coluna) {
-  auto c = q.getColumn(coluna);
-  if (c.isNull()) w.chave(chave).nulo();
-  else w.chave(chave).bruto(std::string_view(c.getText(), static_cast<size_t>(c.getBytes())));
+void documentoOuNulo(EscritorJson &w, const char *chave, SQLite::Statement &q, int coluna) {
+  if (q.getColumn(coluna).isNull()) w.chave(chave).nulo();
+  else w.chave(chave).bruto(vista(q, coluna));
 }
 
 void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) {
@@ -89,22 +94,21 @@ const char *const kDocumentosTalhao =
 void escreverTalhao(EscritorJson &w, SQLite::Statement &q, const NomesFazenda &fazenda, int64_t nZonas,
                     bool documentos) {
   w.objeto();
-  seHouver(w, "areaHa", q, "area_ha");
+  seHouver(w, "areaHa", q, T_AREA);
   // Outline and plan are absent until written; collections are a list.
   if (documentos) {
-    auto coletas = q.getColumn("coletas");
     w.chave("coletas");
-    if (coletas.isNull()) w.lista().fim();
-    else w.bruto(coletas.getString());
+    if (q.getColumn(T_COLETAS).isNull()) w.lista().fim();
+    else w.bruto(vista(q, T_COLETAS));
   }
-  w.chave("createdAt").texto(texto(q, "criado_em"));
+  w.chave("createdAt").texto(vista(q, T_CRIADO));
   escreverNomesFazenda(w, fazenda);
-  w.chave("farmId").texto(texto(q, "farm_id"));
-  if (documentos) documentoSeHouver(w, "geojson", q, "geojson");
-  w.chave("id").texto(texto(q, "id"));
+  w.chave("farmId").texto(vista(q, T_FAZENDA));
+  if (documentos) documentoSeHouver(w, "geojson", q, T_GEOJSON);
+  w.chave("id").texto(vista(q, T_ID));
   w.chave("nZonas").inteiro(nZonas);
-  w.chave("nome").texto(texto(q, "nome"));
-  if (documentos) documentoSeHouver(w, "planoAmostragem", q, "plano_amostragem");
+  w.chave("nome").texto(vista(q, T_NOME));
+  if (documentos) documentoSeHouver(w, "planoAmostragem", q, T_PLANO);
   w.fim();
 }
 
@@ -115,21 +119,21 @@ const char *const kJuncaoZoneamento = "z.geojson AS geojson, t.nome AS talhao_no
 
 void escreverZoneamento(EscritorJson &w, SQLite::Statement &q, bool completo) {
   w.objeto();
-  w.chave("areaHa").numero(q.getColumn("area_ha").getDouble());
-  w.chave("createdAt").texto(texto(q, "criado_em"));
+  w.chave("areaHa").numero(q.getColumn(Z_AREA).getDouble());
+  w.chave("createdAt").texto(vista(q, Z_CRIADO));
   if (completo) {
     w.chave("field").objeto();
-    w.chave("farm").objeto().chave("nome").texto(texto(q, "fazenda_nome")).fim();
-    w.chave("nome").texto(texto(q, "talhao_nome"));
+    w.chave("farm").objeto().chave("nome").texto(vista(q, Z_FAZENDA_NOME)).fim();
+    w.chave("nome").texto(vista(q, Z_TALHAO_NOME));
     w.fim();
   }
-  w.chave("fieldId").texto(texto(q, "field_id"));
-  if (completo) w.chave("geojson").bruto(texto(q, "geojson"));
-  w.chave("id").texto(texto(q, "id"));
-  w.chave("nZonas").inteiro(q.getColumn("n_zonas").getInt64());
-  w.chave("nome").texto(texto(q, "nome"));
-  w.chave("origem").texto(texto(q, "origem"));
-  w.chave("updatedAt").texto(texto(q, "atualizado_em"));
+  w.chave("fieldId").texto(vista(q, Z_TALHAO));
+  if (completo) w.chave("geojson").bruto(vista(q, Z_GEOJSON));
+  w.chave("id").texto(vista(q, Z_ID));
+  w.chave("nZonas").inteiro(q.getColumn(Z_ZONAS).getInt64());
+  w.chave("nome").texto(vista(q, Z_NOME));
+  w.chave("origem").texto(vista(q, Z_ORIGEM));
+  w.chave("updatedAt").texto(vista(q, Z_ATUALIZADO));
   w.fim();
 }
 
@@ -145,43 +149,43 @@ const char *const kColunasAnaliseCompleta =
 void escreverAnalise(EscritorJson &w, SQLite::Statement &q, FormaAnalise forma, const NomesFazenda *fazenda) {
   bool completa = forma == FormaAnalise::COMPLETA;
   w.objeto();
-  w.chave("assinadoEm").textoOuNulo(opcional(q, "assinado_em"));
+  textoOuNulo(w, "assinadoEm", q, A_ASSINADO);
   if (completa) {
-    documentoOuNulo(w, "casamentoJson", q, "casamento");
-    documentoOuNulo(w, "configJson", q, "config");
+    documentoOuNulo(w, "casamentoJson", q, A_CASAMENTO);
+    documentoOuNulo(w, "configJson", q, A_CONFIG);
   }
-  w.chave("createdAt").texto(texto(q, "criado_em"));
+  w.chave("createdAt").texto(vista(q, A_CRIADO));
   if (forma == FormaAnalise::LISTA) escreverNomesFazenda(w, *fazenda);
   if (completa) {
     w.chave("farm").objeto();
-    seHouver(w, "municipio", q, "municipio");
-    w.chave("nome").texto(texto(q, "fazenda_nome"));
+    seHouver(w, "municipio", q, A_MUNICIPIO);
+    w.chave("nome").texto(vista(q, A_FAZENDA_NOME));
     w.chave("producer").objeto();
-    seHouver(w, "documento", q, "produtor_documento");
-    w.chave("nome").texto(texto(q, "produtor_nome"));
+    seHouver(w, "documento", q, A_PRODUTOR_DOCUMENTO);
+    w.chave("nome").texto(vista(q, A_PRODUTOR_NOME));
     w.fim();
-    seHouver(w, "uf", q, "uf");
+    seHouver(w, "uf", q, A_UF);
     w.fim();
   }
-  w.chave("farmId").texto(texto(q, "farm_id"));
-  w.chave("fieldId").textoOuNulo(opcional(q, "field_id"));
-  if (completa) documentoOuNulo(w, "geometriaJson", q, "geometria");
-  w.chave("id").texto(texto(q, "id"));
-  if (completa) documentoOuNulo(w, "laudoJson", q, "laudo");
-  w.chave("nome").texto(texto(q, "nome"));
-  w.chave("safra").textoOuNulo(opcional(q, "safra"));
-  w.chave("status").texto(texto(q, "status"));
+  w.chave("farmId").texto(vista(q, A_FAZENDA));
+  textoOuNulo(w, "fieldId", q, A_TALHAO);
+  if (completa) documentoOuNulo(w, "geometriaJson", q, A_GEOMETRIA);
+  w.chave("id").texto(vista(q, A_ID));
+  if (completa) documentoOuNulo(w, "laudoJson", q, A_LAUDO);
+  w.chave("nome").texto(vista(q, A_NOME));
+  textoOuNulo(w, "safra", q, A_SAFRA);
+  w.chave("status").texto(vista(q, A_STATUS));
   // A field that was removed leaves the analysis without `talhao`.
-  if (completa && q.getColumn("tem_talhao").getInt() != 0) {
+  if (completa && q.getColumn(A_TEM_TALHAO).getInt() != 0) {
     w.chave("talhao").objeto();
-    auto area = q.getColumn("talhao_area");
+    auto area = q.getColumn(A_TALHAO_AREA);
     w.chave("areaHa");
     if (area.isNull()) w.nulo();
     else w.numero(area.getDouble());
-    w.chave("nome").texto(texto(q, "talhao_nome"));
+    w.chave("nome").texto(vista(q, A_TALHAO_NOME));
     w.fim();
   }
-  w.chave("updatedAt").texto(texto(q, "atualizado_em"));
+  w.chave("updatedAt").texto(vista(q, A_ATUALIZADO));
   w.fim();
 }
 

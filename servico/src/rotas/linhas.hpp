@@ -24,13 +24,15 @@ struct NomesFazenda {
 };
 
 // Fields, zone sets and analyses are written as produced (their lists are
-// long), each record with one function.
+// long), each record with one function, and read by position: each query
+// begins with the record's columns (then the extra ones) in the order below.
 
 // Fields: `SELECT <kColunasTalhao> FROM talhoes t`, with the farm's names and
 // the zone count given apart (lists read those once for all rows). The
 // documents (outline, plan, collections) only with `kDocumentosTalhao` and `documentos`.
 extern const char *const kColunasTalhao;
 extern const char *const kDocumentosTalhao;
+enum ColunaTalhao : int { T_ID, T_FAZENDA, T_NOME, T_AREA, T_CRIADO, T_GEOJSON, T_PLANO, T_COLETAS };
 void escreverTalhao(EscritorJson &w, SQLite::Statement &q, const NomesFazenda &fazenda, int64_t nZonas,
                     bool documentos);
 
@@ -38,6 +40,9 @@ void escreverTalhao(EscritorJson &w, SQLite::Statement &q, const NomesFazenda &f
 // `JOIN talhoes t JOIN fazendas f`): the collection and the field.
 extern const char *const kColunasZoneamento;
 extern const char *const kJuncaoZoneamento;
+enum ColunaZoneamento : int {
+  Z_ID, Z_TALHAO, Z_NOME, Z_ORIGEM, Z_ZONAS, Z_AREA, Z_CRIADO, Z_ATUALIZADO, Z_GEOJSON, Z_TALHAO_NOME, Z_FAZENDA_NOME
+};
 void escreverZoneamento(EscritorJson &w, SQLite::Statement &q, bool completo);
 
 // Analyses: the summary columns over `analises a`; the list adds the farm's
@@ -46,6 +51,11 @@ void escreverZoneamento(EscritorJson &w, SQLite::Statement &q, bool completo);
 enum class FormaAnalise { RESUMO, LISTA, COMPLETA };
 extern const char *const kColunasAnalise;
 extern const char *const kColunasAnaliseCompleta;
+enum ColunaAnalise : int {
+  A_ID, A_NOME, A_FAZENDA, A_TALHAO, A_SAFRA, A_STATUS, A_ASSINADO, A_CRIADO, A_ATUALIZADO,
+  A_LAUDO, A_GEOMETRIA, A_CONFIG, A_CASAMENTO, A_FAZENDA_NOME, A_MUNICIPIO, A_UF, A_PRODUTOR_NOME,
+  A_PRODUTOR_DOCUMENTO, A_TALHAO_NOME, A_TALHAO_AREA, A_TEM_TALHAO
+};
 void escreverAnalise(EscritorJson &w, SQLite::Statement &q, FormaAnalise forma,
                      const NomesFazenda *fazenda = nullptr);
 

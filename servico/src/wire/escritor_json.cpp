@@ -2,6 +2,7 @@
 
 #include "wire/reserva.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -10,26 +11,26 @@ namespace lavrinox {
 
 namespace {
 
-// Whether `s` is well-formed UTF-8 (then it is written byte for byte).
-bool utf8Valido(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || c < 0xC2 || c > 0xF4 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-    auto c1 = static_cast<unsigned char>(s[i + 1]);
-    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
-      return false;
-    i += n;
-  }
-  return true;
+// The length of the well-formed UTF-8 sequence that begins at `s[i]` (a byte
+// of 0x80 or more); 0 when it is not well formed.
+size_t sequenciaUtf8(std::string_view s, size_t i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  size_t n = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || c < 0xC2 || c > 0xF4 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return 0;
+  auto c1 = static_cast<unsigned char>(s[i + 1]);
+  if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+    return 0;
+  return n;
 }
+
+// Bytes written as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kComoEsta = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
 
 } // namespace
 
@@ -78,19 +79,29 @@ EscritorJson &EscritorJson::chave(std::string_view nome) {
 }
 
 void EscritorJson::aspas(std::string_view s) {
-  if (!utf8Valido(s)) {
-    // Invalid bytes become U+FFFD, as everywhere else in the service.
-    saida_ += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return;
-  }
   static const char *hex = "0123456789abcdef";
+  const size_t comeco = saida_.size();
   saida_ += '"';
   size_t inicio = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
+  for (size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (kComoEsta[c]) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      size_t n = sequenciaUtf8(s, i);
+      if (n == 0) {
+        // Invalid bytes become U+FFFD, as everywhere else in the service.
+        saida_.resize(comeco);
+        saida_ += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+      }
+      i += n;
+      continue;
+    }
     saida_.append(s, inicio, i - inicio);
-    inicio = i + 1;
+    inicio = ++i;
     switch (c) {
     case '"':
       saida_ += "\\\"";

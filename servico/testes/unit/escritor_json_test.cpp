@@ -1,0 +1,37 @@
+// The JSON writer gives, byte for byte, what nlohmann writes for the same text
+// (the form every other answer of the service has).
+#include "wire/escritor_json.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace lavrinox;
+
+TEST(EscritorJson, TextosComoONlohmann) {
+  const std::string casos[] = {
+      "",
+      "Talhão 01",
+      "aspas \" e barra \\ no meio",
+      std::string("controles \x01\x1f\b\f\n\r\t e nulo ") + '\0' + " fim",
+      "\x7f apagar",
+      "dois bytes ç, três €, quatro \xf0\x9f\x8c\xbe",
+      "continuação solta \x80 aqui",
+      "longa demais \xc0\xaf",
+      "metade de par \xed\xa0\x80",
+      "acima do máximo \xf4\x90\x80\x80",
+      "cortada no fim \xe2\x82",
+      "byte proibido \xf5\x80\x80\x80",
+      "inválida depois de escapes \"\n \xff",
+  };
+  for (const auto &s : casos) {
+    EscritorJson w;
+    w.texto(s);
+    EXPECT_EQ(w.saida(), nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << s;
+  }
+}
+
+TEST(EscritorJson, ChavesEValoresSeparados) {
+  EscritorJson w;
+  w.objeto().chave("a\"").texto("x\xff").chave("b").lista().inteiro(1).nulo().fim().fim();
+  EXPECT_EQ(w.saida(), R"({"a\"":"x)" "\xef\xbf\xbd" R"(","b":[1,null]})");
+}
