@@ -32,9 +32,11 @@ struct ConexaoLocal {
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA busy_timeout = 10000");
-    // Pages read through the shared mapping, not copied into each connection's
-    // cache.
-    db.exec("PRAGMA mmap_size = 268435456");
+    // No memory mapping: after any commit by another connection a mapped
+    // reader unmaps the whole file on its next read, and each munmap stops
+    // every core that runs one of our threads. The page cache stays at
+    // SQLite's default (2 MB), so memory is bounded per thread.
+    db.exec("PRAGMA mmap_size = 0");
     // dobrar(text): lower case without accents, for searches.
     sqlite3_create_function_v2(
         db.getHandle(), "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
