@@ -27,8 +27,7 @@ Tabelas bitOuTodas(const Banco &b, const char *tabela) {
 
 struct ConexaoLocal {
   ConexaoLocal(const std::string &caminho, Banco *banco)
-      : db(caminho, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
-                        SQLite::OPEN_FULLMUTEX) {
+      : db(caminho, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX) {
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA busy_timeout = 10000");
@@ -38,25 +37,19 @@ struct ConexaoLocal {
     // SQLite's default (2 MB), so memory is bounded per thread.
     db.exec("PRAGMA mmap_size = 0");
     // dobrar(text): lower case without accents, for searches.
-    sqlite3_create_function_v2(
-        db.getHandle(), "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-        nullptr,
-        [](sqlite3_context *ctx, int, sqlite3_value **args) {
-          const unsigned char *t = sqlite3_value_text(args[0]);
-          if (!t)
-            return sqlite3_result_null(ctx);
-          std::string s = dobrar(reinterpret_cast<const char *>(t));
-          sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()),
-                              SQLITE_TRANSIENT);
-        },
-        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.getHandle(), "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               [](sqlite3_context *ctx, int, sqlite3_value **args) {
+                                 const unsigned char *t = sqlite3_value_text(args[0]);
+                                 if (!t) return sqlite3_result_null(ctx);
+                                 std::string s = dobrar(reinterpret_cast<const char *>(t));
+                                 sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                               },
+                               nullptr, nullptr, nullptr);
     // Every table a statement reads, as it is prepared.
     sqlite3_set_authorizer(
         db.getHandle(),
-        [](void *b, int acao, const char *tabela, const char *, const char *,
-           const char *) {
-          if (acao == SQLITE_READ)
-            tabelasLidas |= bitOuTodas(*static_cast<Banco *>(b), tabela);
+        [](void *b, int acao, const char *tabela, const char *, const char *, const char *) {
+          if (acao == SQLITE_READ) tabelasLidas |= bitOuTodas(*static_cast<Banco *>(b), tabela);
           return SQLITE_OK;
         },
         banco);
@@ -70,14 +63,10 @@ struct ConexaoLocal {
           auto *self = static_cast<ConexaoLocal *>(c);
           Tabelas t = bitOuTodas(*self->banco, tabela);
           self->escritas |= t;
-          if (op == SQLITE_DELETE)
-            self->apagadas |= t;
+          if (op == SQLITE_DELETE) self->apagadas |= t;
         },
         this);
-    sqlite3_rollback_hook(
-        db.getHandle(),
-        [](void *c) { static_cast<ConexaoLocal *>(c)->esquecerEscritas(); },
-        this);
+    sqlite3_rollback_hook(db.getHandle(), [](void *c) { static_cast<ConexaoLocal *>(c)->esquecerEscritas(); }, this);
     this->banco = banco;
   }
 
@@ -100,15 +89,35 @@ struct ConexaoLocal {
     } else {
       tabelasLidas |= item.lidas;
     }
+    if (banco && !item.usada) {
+      item.usada = true;
+      usadas.push_back(&item);
+    }
     return *item.st;
+  }
+
+  // Writer only: resets what the member that is done used, so none of its
+  // statements is left running or bound when the next member takes them.
+  void soltarConsultas() {
+    for (auto *item : usadas) {
+      try {
+        item->st->reset();
+        item->st->clearBindings();
+      } catch (...) {
+      }
+      item->usada = false;
+    }
+    usadas.clear();
   }
 
   SQLite::Database db;
   struct Preparada {
     std::unique_ptr<SQLite::Statement> st;
     Tabelas lidas = 0;
+    bool usada = false;
   };
   std::unordered_map<std::string, Preparada> cache;
+  std::vector<Preparada *> usadas;
   int64_t versaoVista = -1;
   void esquecerEscritas() { escritas = apagadas = 0; }
 
@@ -119,28 +128,24 @@ struct ConexaoLocal {
 
 namespace {
 
-thread_local std::unordered_map<uint64_t, std::unique_ptr<ConexaoLocal>>
-    conexoes;
+thread_local std::unordered_map<uint64_t, std::unique_ptr<ConexaoLocal>> conexoes;
 thread_local int profundidade = 0;
 thread_local ConexaoLocal *emTransacao = nullptr;
 thread_local std::optional<std::string> orgDoEscopo;
 
 ConexaoLocal &local(uint64_t serie, const std::string &caminho, Banco *banco) {
   auto &c = conexoes[serie];
-  if (!c)
-    c = std::make_unique<ConexaoLocal>(caminho, banco);
+  if (!c) c = std::make_unique<ConexaoLocal>(caminho, banco);
   return *c;
 }
 
 // The organisation's own rows: only its members see them.
-const char *const kTabelasDaOrganizacao[] = {
-    "produtores",  "carteiras", "fazendas",    "talhoes",
-    "zoneamentos", "analises",  "programacoes"};
+const char *const kTabelasDaOrganizacao[] = {"produtores", "carteiras", "fazendas", "talhoes",
+                                             "zoneamentos", "analises", "programacoes"};
 
 } // namespace
 
-Banco::Banco(std::string caminho)
-    : caminho_(std::move(caminho)), serie_(proximaSerie++) {
+Banco::Banco(std::string caminho) : caminho_(std::move(caminho)), serie_(proximaSerie++) {
   auto &db = conexao();
   db.exec("PRAGMA journal_mode = WAL");
   aplicarMigracoes(db);
@@ -156,17 +161,13 @@ void Banco::mapearTabelas() {
   auto &db = conexao();
   std::vector<std::string> nomes;
   {
-    SQLite::Statement q(db, "SELECT name FROM sqlite_master WHERE type = "
-                            "'table' AND name NOT LIKE 'sqlite_%' "
+    SQLite::Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                             "ORDER BY name");
-    while (q.executeStep())
-      nomes.push_back(q.getColumn(0).getString());
+    while (q.executeStep()) nomes.push_back(q.getColumn(0).getString());
   }
   // Past the bits there are, a table counts as all of them.
-  for (size_t i = 0; i < nomes.size() && i < kMaxTabelas; ++i)
-    bits_[nomes[i]] = static_cast<int>(i);
-  for (const char *t : kTabelasDaOrganizacao)
-    daOrganizacao_ |= bitOuTodas(*this, t);
+  for (size_t i = 0; i < nomes.size() && i < kMaxTabelas; ++i) bits_[nomes[i]] = static_cast<int>(i);
+  for (const char *t : kTabelasDaOrganizacao) daOrganizacao_ |= bitOuTodas(*this, t);
   // A delete cascades (or sets null) from a table to those that reference it.
   std::array<Tabelas, kMaxTabelas> filhas{};
   for (const auto &nome : nomes) {
@@ -174,8 +175,7 @@ void Banco::mapearTabelas() {
     q.bind(1, nome);
     while (q.executeStep()) {
       int mae = bitDe(q.getColumn(0).getText());
-      if (mae >= 0)
-        filhas[static_cast<size_t>(mae)] |= bitOuTodas(*this, nome.c_str());
+      if (mae >= 0) filhas[static_cast<size_t>(mae)] |= bitOuTodas(*this, nome.c_str());
     }
   }
   for (size_t i = 0; i < kMaxTabelas; ++i) {
@@ -183,8 +183,7 @@ void Banco::mapearTabelas() {
     while (alcance != antes) {
       antes = alcance;
       for (size_t k = 0; k < kMaxTabelas; ++k)
-        if (alcance & (Tabelas(1) << k))
-          alcance |= filhas[k];
+        if (alcance & (Tabelas(1) << k)) alcance |= filhas[k];
     }
     cascata_[i] = alcance;
   }
@@ -196,16 +195,16 @@ int Banco::bitDe(const char *tabela) const {
 }
 
 SQLite::Database &Banco::conexao() {
-  if (emTransacao && emTransacao == escritora_.get())
-    return emTransacao->db;
+  if (emTransacao && emTransacao == escritora_.get()) return emTransacao->db;
   return local(serie_, caminho_, this).db;
 }
 
 SQLite::Statement &Banco::preparar(const std::string &sql) {
-  if (emTransacao && emTransacao == escritora_.get())
-    return emTransacao->preparar(sql);
+  if (emTransacao && emTransacao == escritora_.get()) return emTransacao->preparar(sql);
   return local(serie_, caminho_, this).preparar(sql);
 }
+
+bool Banco::naEscritora() const { return emTransacao && emTransacao == escritora_.get(); }
 
 void Banco::lerDoZero() { tabelasLidas = 0; }
 
@@ -224,13 +223,11 @@ void Banco::conferirEscritora() {
 bool Banco::semEscritasDeFora() {
   auto &c = local(serie_, caminho_, this);
   int64_t v = c.versaoDosDados();
-  if (v == c.versaoVista)
-    return true;
+  if (v == c.versaoVista) return true;
   // Someone committed since this connection last looked: this process's
   // writer or another process. The writer's own version tells which.
   std::unique_lock<std::mutex> l(escrita_, std::try_to_lock);
-  if (!l)
-    return false;
+  if (!l) return false;
   conferirEscritora();
   c.versaoVista = v;
   return true;
@@ -255,14 +252,12 @@ uint64_t Banco::confirmacoes() {
 Tabelas Banco::escritasDoMembro() {
   Tabelas escritas = escritora_->escritas;
   for (size_t i = 0; i < kMaxTabelas; ++i)
-    if (escritora_->apagadas & (Tabelas(1) << i))
-      escritas |= cascata_[i];
+    if (escritora_->apagadas & (Tabelas(1) << i)) escritas |= cascata_[i];
   escritora_->esquecerEscritas();
   return escritas;
 }
 
-Banco::Escopo::Escopo(std::optional<std::string> org)
-    : anterior_(std::move(orgDoEscopo)) {
+Banco::Escopo::Escopo(std::optional<std::string> org) : anterior_(std::move(orgDoEscopo)) {
   orgDoEscopo = std::move(org);
 }
 
@@ -270,8 +265,7 @@ Banco::Escopo::~Escopo() { orgDoEscopo = std::move(anterior_); }
 
 // One outer transaction and the members that ran in it.
 struct Grupo {
-  std::chrono::steady_clock::time_point inicio =
-      std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
   size_t membros = 0;
   // Per member that kept its work: the generations to bump once durable.
   std::vector<std::pair<std::optional<std::string>, Tabelas>> escritas;
@@ -323,17 +317,18 @@ void Transacao::confirmar() {
     confirmada_ = true;
     return;
   }
+  banco_.escritora_->soltarConsultas();
   banco_.escritora_->db.exec("RELEASE membro");
   confirmada_ = true;
   Tabelas escritas = banco_.escritasDoMembro();
   bool daOrg = orgDoEscopo && (escritas & ~banco_.daOrganizacao_) == 0;
-  if (escritas)
-    grupo_->escritas.emplace_back(daOrg ? orgDoEscopo : std::nullopt, escritas);
+  if (escritas) grupo_->escritas.emplace_back(daOrg ? orgDoEscopo : std::nullopt, escritas);
   encerrar(true);
 }
 
 void Transacao::desfazer() {
   auto &db = banco_.escritora_->db;
+  banco_.escritora_->soltarConsultas();
   bool desfeito = false;
   try {
     db.exec("ROLLBACK TO membro");
@@ -342,8 +337,7 @@ void Transacao::desfazer() {
   } catch (...) {
   }
   banco_.escritora_->esquecerEscritas();
-  if (desfeito && !sqlite3_get_autocommit(db.getHandle()))
-    return encerrar(false);
+  if (desfeito && !sqlite3_get_autocommit(db.getHandle())) return encerrar(false);
   // The outer transaction went with this member's failure, or this
   // member's work cannot be told apart from the others': none of it stays.
   if (!sqlite3_get_autocommit(db.getHandle())) {
@@ -374,10 +368,8 @@ void Transacao::encerrar(bool aguardar) {
   bool seguir;
   {
     std::lock_guard<std::mutex> l(banco_.estado_);
-    seguir = banco_.esperando_ > 0 &&
-             grupo->membros < banco_.membrosPorGrupo_ &&
-             std::chrono::steady_clock::now() - grupo->inicio <
-                 banco_.duracaoDoGrupo_;
+    seguir = banco_.esperando_ > 0 && grupo->membros < banco_.membrosPorGrupo_ &&
+             std::chrono::steady_clock::now() - grupo->inicio < banco_.duracaoDoGrupo_;
   }
   emTransacao = nullptr;
   if (seguir) {
@@ -401,14 +393,12 @@ void Transacao::encerrar(bool aguardar) {
         }
       }
       perderGrupo(erro, codigo);
-      if (aguardar)
-        esperarPor(grupo);
+      if (aguardar) esperarPor(grupo);
       return;
     }
     banco_.grupo_.reset();
     // Durable now: only from here on may readers see the new generations.
-    for (const auto &[org, tabelas] : grupo->escritas)
-      banco_.geracoes_.escreveu(org, tabelas);
+    for (const auto &[org, tabelas] : grupo->escritas) banco_.geracoes_.escreveu(org, tabelas);
     banco_.conferirEscritora();
     {
       std::lock_guard<std::mutex> l(banco_.estado_);
@@ -418,23 +408,19 @@ void Transacao::encerrar(bool aguardar) {
     banco_.encerrado_.notify_all();
     trava_.unlock();
   }
-  if (aguardar)
-    esperarPor(grupo);
+  if (aguardar) esperarPor(grupo);
 }
 
 void Transacao::esperarPor(const std::shared_ptr<Grupo> &grupo) {
   std::unique_lock<std::mutex> l(banco_.estado_);
   banco_.encerrado_.wait(l, [&] { return grupo->encerrado; });
-  if (grupo->codigo != SQLITE_OK)
-    throw SQLite::Exception(grupo->erro, grupo->codigo);
+  if (grupo->codigo != SQLITE_OK) throw SQLite::Exception(grupo->erro, grupo->codigo);
 }
 
 Transacao::~Transacao() {
   --profundidade;
-  if (externa_)
-    return;
-  if (!confirmada_)
-    desfazer();
+  if (externa_) return;
+  if (!confirmada_) desfazer();
 }
 
 } // namespace lavrinox

@@ -35,6 +35,8 @@ public:
   // This thread's connection, or the writer's inside a write transaction.
   SQLite::Database &conexao();
   SQLite::Statement &preparar(const std::string &sql);
+  // This thread holds the writer connection (inside a write transaction).
+  bool naEscritora() const;
   std::mutex &escrita() { return escrita_; }
   const std::string &caminho() const { return caminho_; }
 
@@ -92,8 +94,7 @@ private:
   size_t membrosPorGrupo_ = 64;
   std::chrono::milliseconds duracaoDoGrupo_{10};
   std::unique_ptr<ConexaoLocal> escritora_;
-  int64_t versaoEscritora_ =
-      0; // its data_version: changes only by other processes' commits
+  int64_t versaoEscritora_ = 0; // its data_version: changes only by other processes' commits
   Geracoes geracoes_;
   std::unordered_map<std::string, int> bits_;
   // Tables whose rows belong to one organisation and only its members see.
@@ -106,8 +107,12 @@ private:
 // read snapshot outlives the call.
 class Consulta {
 public:
-  Consulta(Banco &banco, const std::string &sql) : st_(banco.preparar(sql)) {}
+  Consulta(Banco &banco, const std::string &sql)
+      : banco_(banco), st_(banco.preparar(sql)), naEscritora_(banco.naEscritora()) {}
   ~Consulta() {
+    // A member that gave the writer up has had its statements reset then;
+    // the next member may be using them now.
+    if (naEscritora_ && !banco_.naEscritora()) return;
     try {
       st_.reset();
       st_.clearBindings();
@@ -120,7 +125,9 @@ public:
   SQLite::Statement &operator*() { return st_; }
 
 private:
+  Banco &banco_;
   SQLite::Statement &st_;
+  bool naEscritora_;
 };
 
 // The one write transaction of a call: takes the writer connection and runs
