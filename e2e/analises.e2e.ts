@@ -12,6 +12,7 @@ import { abrirEstrada, type Estrada } from "./apoio/estrada";
 import type { StubMapas } from "./apoio/mapas";
 import { LAUDO_DO_TALHAO, cadastrarTalhao, centroDaZona } from "./apoio/talhaoDeTeste";
 import { feicoesOgr, imagensPdf, lerPdfPoppler, renderizarPdf } from "./apoio/arquivos";
+import { rotaAtual, toast } from "./apoio/leituras";
 
 const ARTEFATOS = new URL("../artefatos/analises/", import.meta.url).pathname;
 
@@ -50,10 +51,8 @@ beforeEach(({ task, onTestFailed }) => {
   });
 });
 
-const rotaAtual = () => decodeURIComponent(new URL(pagina.url()).hash.replace(/^#/, "").split("?")[0]);
 const irPara = (rota: string) => pagina.evaluate((r) => (window.location.hash = r), rota);
 const botao = (nome: string | RegExp) => pagina.getByRole("button", { name: nome, exact: typeof nome === "string" });
-const toast = (texto: string | RegExp) => pagina.locator("[data-sonner-toast]").filter({ hasText: texto });
 
 async function escolher(rotulo: string, opcao: string) {
   await pagina.getByRole("combobox", { name: rotulo }).click();
@@ -145,9 +144,9 @@ describe("the main road of an analysis", () => {
     await pagina.getByText("Tudo pronto").waitFor();
     await pagina.screenshot({ path: ARTEFATOS + "revisao.png" });
     await botao("Salvar e ver no mapa").click();
-    await toast("Análise salva!").waitFor();
-    await expect.poll(rotaAtual).toMatch(/^\/analises\/[^/]+$/);
-    analiseId = rotaAtual().split("/")[2];
+    await toast(pagina, "Análise salva!").waitFor();
+    await expect.poll(() => rotaAtual(pagina)).toMatch(/^\/analises\/[^/]+$/);
+    analiseId = rotaAtual(pagina).split("/")[2];
     const salva = await api.analyses.get.query({ id: analiseId });
     expect(salva.status).toBe("CONCLUIDA");
     expect((salva.configJson as { produtos: { nome: string }[] }).produtos.map((p) => p.nome)).toEqual([
@@ -173,14 +172,14 @@ describe("the main road of an analysis", () => {
     await botao("Fechar").click();
 
     await botao("Salvar").click();
-    await toast("Alterações salvas!").waitFor();
+    await toast(pagina, "Alterações salvas!").waitFor();
     const salva = await api.analyses.get.query({ id: analiseId });
     const config = salva.configJson as { overrides: Record<string, Record<string, number>> };
     expect(Object.values(config.overrides)).toEqual([{ ureia: 130 }]);
     expect(salva.status).toBe("RASCUNHO");
 
     await botao("Concluir e assinar").click();
-    await toast("Análise assinada!").waitFor();
+    await toast(pagina, "Análise assinada!").waitFor();
     await pagina.getByText("Assinada", { exact: true }).waitFor();
     expect(await botao("Ajustar insumos").isDisabled()).toBe(true);
     expect((await api.analyses.get.query({ id: analiseId })).assinadoEm).not.toBeNull();
@@ -193,7 +192,7 @@ describe("the main road of an analysis", () => {
       });
     await pagina.route("**/trpc/analyses.reabrir**", falhar);
     await botao("Reabrir").click();
-    await toast("Erro ao reabrir: Sem permissão para reabrir esta análise.").waitFor();
+    await toast(pagina, "Erro ao reabrir: Sem permissão para reabrir esta análise.").waitFor();
     await pagina.unroute("**/trpc/analyses.reabrir**", falhar);
     expect(await pagina.getByText("Assinada", { exact: true }).count()).toBe(1);
   }, 120000);
@@ -222,7 +221,7 @@ describe("the main road of an analysis", () => {
     const relatorioAntes = pedidos.filter((u) => /\/assets\/(relatorioPdf|jspdf\.plugin\.autotable|logoRelatorio|mapaSatelite)-/.test(u));
     expect(relatorioAntes).toEqual([]);
     // The toast lasts a few seconds: it is awaited while the download is saved.
-    const [pdf] = await Promise.all([baixar(() => botao("Baixar relatório (PDF)").click()), toast("PDF gerado!").waitFor()]);
+    const [pdf] = await Promise.all([baixar(() => botao("Baixar relatório (PDF)").click()), toast(pagina, "PDF gerado!").waitFor()]);
     expect(pdf.nome).toBe("recomendacao-Soja_202627_Talho_Norte.pdf");
 
     const links = await pagina.evaluate(() =>
@@ -276,7 +275,7 @@ describe("the main road of an analysis", () => {
       await pagina.getByRole("heading", { name: NOME_ANALISE }).waitFor();
       const [pdf] = await Promise.all([
         baixar(() => botao("Baixar relatório (PDF)").click()),
-        toast("PDF gerado sem a imagem de satélite").waitFor({ timeout: 45000 }),
+        toast(pagina, "PDF gerado sem a imagem de satélite").waitFor({ timeout: 45000 }),
       ]);
       expect(presos.length).toBeGreaterThan(0);
       expect(imagensPdf(pdf.caminho).filter((i) => i.tipo === "jpeg")).toEqual([]);
@@ -296,9 +295,9 @@ describe("the main road of an analysis", () => {
     await escolher("Talhão", "Talhão Norte");
     await pagina.getByLabel("Nome da análise").fill("Rascunho do Norte");
     await botao("Salvar rascunho").click();
-    await toast("Rascunho salvo!").waitFor();
-    await expect.poll(rotaAtual).toMatch(/^\/analises\/[^/]+$/);
-    const rascunhoId = rotaAtual().split("/")[2];
+    await toast(pagina, "Rascunho salvo!").waitFor();
+    await expect.poll(() => rotaAtual(pagina)).toMatch(/^\/analises\/[^/]+$/);
+    const rascunhoId = rotaAtual(pagina).split("/")[2];
     expect(rascunhoId).not.toBe(analiseId);
     await pagina.getByText(/Este rascunho ainda não tem laudo e pareamento/).waitFor();
 
@@ -316,8 +315,8 @@ describe("the main road of an analysis", () => {
     await botao("Continuar").click();
     await botao("Continuar").click();
     await botao("Salvar e ver no mapa").click();
-    await toast("Análise salva!").waitFor();
-    await expect.poll(rotaAtual).toBe(`/analises/${rascunhoId}`);
+    await toast(pagina, "Análise salva!").waitFor();
+    await expect.poll(() => rotaAtual(pagina)).toBe(`/analises/${rascunhoId}`);
     await pagina.getByText("⚠ 3 zona(s) sem amostra casada — ficam sem recomendação. Refaça o pareamento na criação da análise.").waitFor();
 
     // Another analysis opened from here starts afresh.
@@ -356,7 +355,7 @@ describe("the main road of an analysis", () => {
     const quebrado = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.from("não é uma imagem")]);
     await api.org.setBranding.mutate({ logoBase64: `data:image/png;base64,${quebrado.toString("base64")}` });
     try {
-      const [pdf] = await Promise.all([baixar(() => botao("Baixar relatório (PDF)").click()), toast("PDF gerado!").waitFor()]);
+      const [pdf] = await Promise.all([baixar(() => botao("Baixar relatório (PDF)").click()), toast(pagina, "PDF gerado!").waitFor()]);
       // The product logo, 512 px square, with its transparency mask; the snapshot is the JPEG.
       const logo = imagensPdf(pdf.caminho).filter((i) => i.tipo !== "jpeg");
       expect(logo.length).toBeGreaterThan(0);

@@ -9,6 +9,7 @@ import { abrirNavegador, type Navegador } from "./apoio/navegador";
 import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
 import { iniciarServico, type Servico } from "./apoio/servico";
 import { DONO, MEMBROS, montarPortfolio, token, type Cliente, type PapelMembro, type Portfolio } from "./cadastro-cenario";
+import { semAnimacoes as semAnimacoesDe, toast as toastDe } from "./apoio/leituras";
 
 const DIST = process.env.LAVRINOX_DIST ?? new URL("../dist", import.meta.url).pathname;
 export const BASE_DA_PAGINA = (process.env.LAVRINOX_ENDERECO_SERVICO || "http://127.0.0.1:7431").replace(/\/+$/, "");
@@ -85,9 +86,9 @@ export const linhas = () => principal().locator("tbody tr");
 export const linha = (texto: string) => principal().locator("tbody tr", { hasText: texto });
 export const cabecalhos = () => principal().locator("thead th").allTextContents();
 export const busca = () => principal().getByRole("textbox").first();
-export const toast = (texto: string) => pagina.locator("[data-sonner-toast]", { hasText: texto });
+export const toast = (texto: string) => toastDe(pagina, texto);
 export const dialogo = (nome: string) => pagina.getByRole("dialog", { name: nome });
-export const semAnimacoes = () => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
+export const semAnimacoes = () => semAnimacoesDe(pagina);
 
 export async function escolher(gatilho: ReturnType<Page["locator"]>, opcao: string) {
   await gatilho.click();

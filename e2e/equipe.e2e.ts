@@ -3,6 +3,7 @@
 // technician links.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { abrirCenario, type Cenario } from "./apoio/cenario";
+import { toast } from "./apoio/leituras";
 
 const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul" };
 const ADMIN = { nome: "Teresa Campos", email: "teresa@agrosul.com.br", senha: "admin-agro-1" };
@@ -41,9 +42,7 @@ async function escolher(combo: ReturnType<Cenario["pagina"]["getByRole"]>, opcao
   await p().getByRole("option", { name: opcao, exact: true }).click();
 }
 
-async function toast(texto: string) {
-  await p().locator("[data-sonner-toast]").filter({ hasText: texto }).first().waitFor();
-}
+const toastVisto = (texto: string) => toast(p(), texto).first().waitFor();
 
 async function abrirEquipe(conta: { email: string; senha: string }) {
   await c.abrir("/");
@@ -86,7 +85,7 @@ describe("team page of an organisation", () => {
     }
     await escolher(dialogo().getByRole("combobox"), "Visualizador");
     await salvar().click();
-    await toast("Membro cadastrado — repasse o e-mail e a senha pra ele entrar.");
+    await toastVisto("Membro cadastrado — repasse o e-mail e a senha pra ele entrar.");
     await dialogo().waitFor({ state: "detached" });
     await linha("joana@agrosul.com.br").waitFor();
     expect((await celulas("joana@agrosul.com.br")).slice(0, 3)).toEqual(["Joana Prado", "joana@agrosul.com.br", "Visualizador"]);
@@ -108,7 +107,7 @@ describe("team page of an organisation", () => {
 
   test("role change at once, password reset, and removal after the confirmation", async () => {
     await escolher(linha(AGRONOMO.email).getByRole("combobox"), "Operador (coleta)");
-    await toast(`${AGRONOMO.nome} agora é Operador (coleta).`);
+    await toastVisto(`${AGRONOMO.nome} agora é Operador (coleta).`);
     await expect.poll(async () => (await membros(DONO)).find((m) => m.email === AGRONOMO.email)?.role).toBe("OPERADOR");
 
     await botao(AGRONOMO.email, "Redefinir senha").click();
@@ -118,7 +117,7 @@ describe("team page of an organisation", () => {
     expect(await salvar().isEnabled()).toBe(false);
     await dialogo().getByLabel("Nova senha (mín. 8)").fill("nova-senha-1");
     await salvar().click();
-    await toast(`Senha de ${AGRONOMO.nome} redefinida — repasse a nova senha.`);
+    await toastVisto(`Senha de ${AGRONOMO.nome} redefinida — repasse a nova senha.`);
     await expect(c.tokenDe(AGRONOMO.email, AGRONOMO.senha)).rejects.toThrow();
     await expect(c.tokenDe(AGRONOMO.email, "nova-senha-1")).resolves.toBeTruthy();
     // Opened again, the field is empty.
@@ -130,7 +129,7 @@ describe("team page of an organisation", () => {
     const confirmacao = p().getByRole("alertdialog").or(p().getByRole("dialog"));
     expect(await confirmacao.innerText()).toContain("Joana Prado perde o acesso imediatamente.");
     await confirmacao.getByRole("button", { name: "Remover", exact: true }).click();
-    await toast("Membro removido.");
+    await toastVisto("Membro removido.");
     await linha("joana@agrosul.com.br").waitFor({ state: "detached" });
     expect((await membros(DONO)).map((m) => m.email)).not.toContain("joana@agrosul.com.br");
   });
@@ -174,13 +173,13 @@ describe("team page of a cooperative", () => {
     await dialogo().getByText("Chácara Sol").click();
     expect(await dialogo().getByText("selecionado(s).", { exact: false }).innerText()).toContain("— 2 selecionado(s).");
     await salvar().click();
-    await toast(`Carteira de ${TECNICO.nome}: 2 produtor(es).`);
+    await toastVisto(`Carteira de ${TECNICO.nome}: 2 produtor(es).`);
     await botao(TECNICO.email, "Carteira (2)").waitFor();
 
     const combo = linha(COLETOR.email).getByRole("combobox", { name: "Técnico responsável de " + COLETOR.nome });
     expect(await combo.innerText()).toBe("— sem técnico —");
     await escolher(combo, TECNICO.nome);
-    await toast(`${COLETOR.nome} vinculado ao técnico.`);
+    await toastVisto(`${COLETOR.nome} vinculado ao técnico.`);
     const coop = await c.cliente(COOP.email, COOP.senha);
     const tecnico = (await coop.org.members.query()).find((m) => m.email === TECNICO.email)!;
     await expect.poll(async () => (await coop.org.members.query()).find((m) => m.email === COLETOR.email)?.tecnicoUserId).toBe(tecnico.userId);
@@ -190,7 +189,7 @@ describe("team page of a cooperative", () => {
     await c.foto("equipe-cooperativa");
 
     await escolher(combo, "— sem técnico —");
-    await toast(`${COLETOR.nome} sem técnico (não vê nada).`);
+    await toastVisto(`${COLETOR.nome} sem técnico (não vê nada).`);
     await expect.poll(async () => (await coop.org.members.query()).find((m) => m.email === COLETOR.email)?.tecnicoUserId).toBeNull();
     expect(c.errosDePagina).toEqual([]);
   });

@@ -5,6 +5,7 @@ import { abrirNavegador, type Navegador } from "./apoio/navegador";
 import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
 import { iniciarServico, type Servico } from "./apoio/servico";
 import { FORMULAS_EXEMPLO, PRODUTOS_PADRAO } from "../web/solo/catalogo";
+import { rotaAtual, semAnimacoes } from "./apoio/leituras";
 
 const DIST = process.env.LAVRINOX_DIST ?? new URL("../dist", import.meta.url).pathname;
 // The address the page was built with; its calls are sent on to the service under test.
@@ -52,13 +53,11 @@ afterAll(async () => {
   await estatico?.fechar();
 });
 
-const rotaAtual = () => decodeURIComponent(new URL(pagina.url()).hash.replace(/^#/, "").split("?")[0]);
-const esperarRota = (rota: string) => expect.poll(rotaAtual).toBe(rota);
+const esperarRota = (rota: string) => expect.poll(() => rotaAtual(pagina)).toBe(rota);
 const menu = () => pagina.locator("aside nav a").allInnerTexts();
 const titulo = () => pagina.locator("header h1").innerText();
 const botaoSair = () => pagina.locator("header").getByRole("button", { name: "Sair" });
 const caixaDeErro = () => pagina.getByRole("alert");
-const semAnimacoes = () => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
 
 async function abrir(rota: string) {
   await pagina.goto(estatico.origem + "/#" + rota);
@@ -90,7 +89,7 @@ describe("sign-in, shell and session", () => {
   test("registration: a short password is refused before any call; then the owner lands in the seeded shell", async () => {
     await abrir("/");
     await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
-    await semAnimacoes();
+    await semAnimacoes(pagina);
     await pagina.screenshot({ path: ARTEFATOS + "login.png" });
 
     await pagina.getByRole("button", { name: "Criar conta" }).click();
@@ -111,7 +110,7 @@ describe("sign-in, shell and session", () => {
     expect(await menu()).toEqual(MENU_DONO);
     expect(await titulo()).toBe("Início");
     await expect.poll(() => pagina.locator("header").innerText()).toContain(DONO.org);
-    await semAnimacoes();
+    await semAnimacoes(pagina);
     await pagina.screenshot({ path: ARTEFATOS + "shell.png" });
 
     const dono = servico.cliente(await tokenDe(DONO.email, DONO.senha));
@@ -237,7 +236,7 @@ describe("sign-in, shell and session", () => {
     await pagina.getByRole("option", { name: "Cooperativa Vale Verde" }).click();
     await expect.poll(() => chamadas.filter((c) => c === "auth.switchOrg").length).toBe(1);
     await expect.poll(() => troca.innerText()).toBe(DONO.org);
-    expect(rotaAtual()).toBe("/talhoes");
+    expect(rotaAtual(pagina)).toBe("/talhoes");
     expect(await pagina.locator("[data-sonner-toast]").count()).toBe(0);
     expect(await pagina.evaluate(() => localStorage.getItem("lavrinox.accessToken"))).toBe(tokenAntes);
     await pagina.unroute(BASE_DA_PAGINA + "/trpc/auth.switchOrg", recusar);

@@ -7,7 +7,8 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { dentroDoZip, exigirGdal, lerComGdal, pastaTemporaria } from "../web/geo/teste/gdal";
 import { ARTEFATOS, iniciarAmbiente, type Ambiente } from "./apoio/ambiente";
-import { aguardar, semAnimacoes, semToasts, toast } from "./apoio/telaZonas";
+import { aguardar, semToasts } from "./apoio/telaZonas";
+import { semAnimacoes, toast } from "./apoio/leituras";
 
 const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul Consultoria" };
 const COLETOR = { nome: "Ana Coletora", email: "ana@agrosul.com.br", senha: "coleta-campo-1" };

@@ -12,7 +12,8 @@ import { zonasDeRaster } from "../web/zonas/raster";
 import type { Raster } from "../web/zonas/tipos";
 import { LUGARES } from "./apoio/mapas";
 import { ARTEFATOS, iniciarAmbiente, type Ambiente } from "./apoio/ambiente";
-import { aguardar, rotulosDoMapa, semAnimacoes, semToasts, toast } from "./apoio/telaZonas";
+import { aguardar, rotulosDoMapa, semToasts } from "./apoio/telaZonas";
+import { semAnimacoes, toast } from "./apoio/leituras";
 
 const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul Consultoria" };
 const LONDRINA = LUGARES["londrina, pr"];

@@ -6,7 +6,8 @@ import { diasAtras, iniciarCatalogoStac, poligonoWgs84, type CatalogoStac } from
 import type { Raster } from "../web/zonas/tipos";
 import { zonasDeRaster } from "../web/zonas/raster";
 import { iniciarAmbiente, type Ambiente } from "./apoio/ambiente";
-import { aguardar, rotulosDoMapa, toast } from "./apoio/telaZonas";
+import { aguardar, rotulosDoMapa } from "./apoio/telaZonas";
+import { toast } from "./apoio/leituras";
 
 const DONO = { nome: "Lúcia Ramos", email: "lucia@agroramos.com.br", senha: "vigor-verde-1", org: "Agro Ramos" };
 

@@ -9,7 +9,8 @@ import { areaGeometriaHa } from "../web/geo/area";
 import type { GeometriaZona } from "../web/geo/tipos";
 import { converterComGdal, exigirGdal, gravar, lerBytes, lerComGdal, pastaTemporaria } from "../web/geo/teste/gdal";
 import { ARTEFATOS, iniciarAmbiente, type Ambiente } from "./apoio/ambiente";
-import { aguardar, pixelsDaCor, rotulosDoMapa, semAnimacoes, toast } from "./apoio/telaZonas";
+import { aguardar, pixelsDaCor, rotulosDoMapa } from "./apoio/telaZonas";
+import { semAnimacoes, toast } from "./apoio/leituras";
 
 const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul Consultoria" };
 const VISUALIZADOR = { nome: "Caio Viana", email: "caio@agrosul.com.br", senha: "so-leitura-1" };

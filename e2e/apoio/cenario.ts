@@ -8,6 +8,7 @@ import { expect } from "vitest";
 import { abrirNavegador, type Navegador } from "./navegador";
 import { servirPasta, type ServidorEstatico } from "./estatico";
 import { iniciarServico, type Servico } from "./servico";
+import { rotaAtual, semAnimacoes, toasts } from "./leituras";
 
 const DIST = process.env.LAVRINOX_DIST ?? new URL("../../dist", import.meta.url).pathname;
 // The address the page was built with; its calls are sent on to the service under test.
@@ -76,9 +77,7 @@ export async function abrirCenario(opcoes: { direto?: boolean; argsServico?: str
     if (nome) chamadas.push(nome);
   });
   const botaoSair = () => pagina.locator("header").getByRole("button", { name: "Sair" });
-  const rotaAtual = () => decodeURIComponent(new URL(pagina.url()).hash.replace(/^#/, "").split("?")[0]);
   const tokenDe = async (email: string, senha: string) => (await servico.cliente().auth.login.mutate({ email, senha })).accessToken;
-  const semAnimacoes = () => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running")).then(() => {});
 
   return {
     estatico,
@@ -89,8 +88,8 @@ export async function abrirCenario(opcoes: { direto?: boolean; argsServico?: str
     errosDePagina,
     abrir: async (rota) => void (await pagina.goto(estatico.origem + "/#" + rota)),
     irPara: (rota) => pagina.evaluate((r) => void (window.location.hash = r), rota),
-    rotaAtual,
-    esperarRota: (rota) => expect.poll(rotaAtual).toBe(rota),
+    rotaAtual: () => rotaAtual(pagina),
+    esperarRota: (rota) => expect.poll(() => rotaAtual(pagina)).toBe(rota),
     async entrar(email, senha) {
       await pagina.getByLabel("E-mail").fill(email);
       await pagina.locator("#login-senha").fill(senha);
@@ -103,12 +102,12 @@ export async function abrirCenario(opcoes: { direto?: boolean; argsServico?: str
     },
     tokenDe,
     cliente: async (email, senha) => servico.cliente(await tokenDe(email, senha)),
-    semAnimacoes,
+    semAnimacoes: () => semAnimacoes(pagina),
     async foto(nome) {
-      await semAnimacoes();
+      await semAnimacoes(pagina);
       await pagina.screenshot({ path: ARTEFATOS + nome + ".png", fullPage: true });
     },
-    toasts: () => pagina.locator("[data-sonner-toast]").allInnerTexts(),
+    toasts: () => toasts(pagina),
     async fechar() {
       await navegador?.fechar();
       await servico?.parar();

@@ -1,18 +1,12 @@
 // Readings of the zone screens shared by their browser flows.
 import { expect } from "vitest";
-import type { Locator, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 
 /** `expect.poll` with room for a loaded machine: the screens answer through a real service. */
 export const aguardar = <T>(leitura: () => T | Promise<T>, timeout = 15000) => expect.poll(leitura, { timeout, interval: 100 });
 
-export const toast = (pagina: Page, texto: string | RegExp): Locator =>
-  pagina.locator("[data-sonner-toast]", { hasText: texto });
-
 /** Waits until every toast has gone, so pointer events on the map's lower right reach the map. */
 export const semToasts = (pagina: Page) => aguardar(() => pagina.locator("[data-sonner-toast]").count(), 20000).toBe(0);
-
-/** Texts of the toasts on screen now. */
-export const toasts = (pagina: Page): Promise<string[]> => pagina.locator("[data-sonner-toast]").allInnerTexts();
 
 /** Number labels drawn on the map(s) of the page. */
 export const rotulosDoMapa = (pagina: Page): Promise<string[]> =>
@@ -33,7 +27,3 @@ export function pixelsDaCor(pagina: Page, cor: [number, number, number], toleran
     [cor, tolerancia] as const,
   );
 }
-
-/** Waits until no animation runs (dialogs, toasts), so screenshots show the settled screen. */
-export const semAnimacoes = (pagina: Page) =>
-  pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"));
