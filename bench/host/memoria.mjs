@@ -1,12 +1,14 @@
 // Idle memory of the whole process tree: the desktop host (release build, embedded page)
 // against `chromium --app` on the same dist/ served from loopback, one after the other in
-// the same run, each with a fresh profile, on the display this script runs under.
+// the same run, each with a fresh profile, on the display this script runs under. A third side
+// is the host with the GL avoidance for machines without a GPU undone (its variables set to the
+// values that mean "WebKit and GTK choose"), so the run says what that setting buys.
 // Memory is the sum of Pss (and of Private_*) from /proc/PID/smaps_rollup over the program
 // and all its descendants, taken once the sum has stopped moving (idle), not at a peak.
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
 
 const [hostBin, pastaDist] = process.argv.slice(2);
@@ -99,10 +101,13 @@ const servidor = createServer((req, res) => {
 await new Promise((ok) => servidor.listen(0, "127.0.0.1", ok));
 const origem = `http://127.0.0.1:${servidor.address().port}/`;
 
-function host() {
+// Values that leave GTK and WebKit to their own choice; set, they also keep the host from choosing.
+const SEM_AJUSTE = { GDK_GL: "", WEBKIT_DISABLE_DMABUF_RENDERER: "0", WEBKIT_WEB_RENDER_DEVICE_FILE: "" };
+
+function host(extra = {}) {
   const perfil = mkdtempSync(join(tmpdir(), "bench-memoria-host-"));
   const execucao = join(perfil, "execucao");
-  const env = { ...process.env, HOME: perfil, XDG_DATA_HOME: join(perfil, "dados"), XDG_CACHE_HOME: join(perfil, "cache"), XDG_CONFIG_HOME: join(perfil, "config"), XDG_RUNTIME_DIR: execucao, NO_AT_BRIDGE: "1" };
+  const env = { ...process.env, HOME: perfil, XDG_DATA_HOME: join(perfil, "dados"), XDG_CACHE_HOME: join(perfil, "cache"), XDG_CONFIG_HOME: join(perfil, "config"), XDG_RUNTIME_DIR: execucao, NO_AT_BRIDGE: "1", ...extra };
   mkdirSync(execucao, { mode: 0o700 });
   const filho = spawn(hostBin, [], { env, detached: true, stdio: "ignore" });
   return { filho, limpar: () => remover(perfil) };
@@ -122,21 +127,28 @@ function chromium() {
 }
 
 const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const carga = () => loadavg().map((x) => x.toFixed(1)).join(" ");
+const cargaInicio = carga();
 const nossos = [];
+const semAjuste = [];
 const deles = [];
 for (let i = 0; i < RODADAS; i++) {
   nossos.push(await medirOcioso(host));
+  semAjuste.push(await medirOcioso(() => host(SEM_AJUSTE)));
   deles.push(await medirOcioso(chromium));
 }
 servidor.close();
 const mb = (kb) => (kb / 1024).toFixed(0);
 const resumo = (rs) => Object.fromEntries(["pss", "anonima", "privada", "processos"].map((k) => [k, mediana(rs.map((r) => r[k]))]));
-const [a, b] = [resumo(nossos), resumo(deles)];
-const avisos = [...nossos, ...deles].filter((r) => !r.parado).length;
+const [a, s, b] = [resumo(nossos), resumo(semAjuste), resumo(deles)];
+const avisos = [...nossos, ...semAjuste, ...deles].filter((r) => !r.parado).length;
 const linha = (r) => `Pss ${mb(r.pss)} MB (anônima ${mb(r.anonima)} MB), privada ${mb(r.privada)} MB, ${r.processos} processos`;
 console.log(`memória ociosa da árvore de processos, tela de entrada, janela 1280x860 (mediana de ${RODADAS} rodadas alternadas; smaps_rollup)`);
 console.log(`  host (${hostBin}): ${linha(a)}`);
+console.log(`  host sem evitar o GL sem GPU: ${linha(s)}`);
 console.log(`  chromium --app (referência): ${linha(b)}`);
 console.log(`  razão host/chromium: Pss ${(a.pss / b.pss).toFixed(2)} (meta <= 0.75), anônima ${(a.anonima / b.anonima).toFixed(2)}, privada ${(a.privada / b.privada).toFixed(2)}`);
+console.log(`  evitar o GL sem GPU: Pss ${mb(a.pss - s.pss)} MB, anônima ${mb(a.anonima - s.anonima)} MB (host menos host sem o ajuste)`);
+console.log(`  carga da máquina (1, 5, 15 min): ${cargaInicio} no início, ${carga()} no fim`);
 console.log("  (a parte de arquivo do Pss divide as bibliotecas com outros processos da máquina que as usam: varia com a carga; a anônima não)");
 if (avisos) console.log(`  (${avisos} leitura(s) sem repouso em ${LIMITE_MS / 1000} s: a última foi usada)`);

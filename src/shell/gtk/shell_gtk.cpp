@@ -13,6 +13,7 @@
 #include "inicio.h"
 #include "instancia_gtk.h"
 #include "motor_gtk.h"
+#include "pintura.h"
 #include "ponte.h"
 
 namespace lavrinox {
@@ -462,6 +463,7 @@ class GtkBackend final : public ShellBackend {
 public:
     BuildOutcome build(ShellBuilder builder, AppContext context) override {
         use_product_language();
+        avoid_gl_without_gpu();
         if (!gtk_init_check(nullptr, nullptr))
             return {nullptr, "não foi possível abrir a tela gráfica (verifique a variável DISPLAY ou WAYLAND_DISPLAY)"};
         const auto extension = web_extension_folder() / "liblavrinox-web.so";
