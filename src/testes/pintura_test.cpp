@@ -15,7 +15,7 @@ TEST(Pintura, SoftwareOnlyEnvironmentKeepsWhatTheUserSet) {
     const Vars all = {
         {"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"}};
     struct Case {
-        const char *name;
+        const char* name;
         bool render_node;
         std::map<std::string, std::string> present;
         Vars expected;
@@ -33,8 +33,8 @@ TEST(Pintura, SoftwareOnlyEnvironmentKeepsWhatTheUserSet) {
          {{"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD129"}},
          {{"GDK_GL", "disable"}}},
     };
-    for (const auto &c : cases) {
-        const auto lookup = [&](const char *name) -> const char * {
+    for (const auto& c : cases) {
+        const auto lookup = [&](const char* name) -> const char* {
             const auto found = c.present.find(name);
             return found == c.present.end() ? nullptr : found->second.c_str();
         };

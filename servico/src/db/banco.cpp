@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace lavrinox {
@@ -30,8 +31,11 @@ struct ConexaoLocal {
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA busy_timeout = 10000");
-    // Pages read through the shared mapping, not copied into each connection's cache.
-    db.exec("PRAGMA mmap_size = 268435456");
+    // No memory mapping: after any commit by another connection a mapped
+    // reader unmaps the whole file on its next read, and each munmap stops
+    // every core that runs one of our threads. The page cache stays at
+    // SQLite's default (2 MB), so memory is bounded per thread.
+    db.exec("PRAGMA mmap_size = 0");
     // dobrar(text): lower case without accents, for searches.
     sqlite3_create_function_v2(db.getHandle(), "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                [](sqlite3_context *ctx, int, sqlite3_value **args) {
@@ -85,15 +89,35 @@ struct ConexaoLocal {
     } else {
       tabelasLidas |= item.lidas;
     }
+    if (banco && !item.usada) {
+      item.usada = true;
+      usadas.push_back(&item);
+    }
     return *item.st;
+  }
+
+  // Writer only: resets what the member that is done used, so none of its
+  // statements is left running or bound when the next member takes them.
+  void soltarConsultas() {
+    for (auto *item : usadas) {
+      try {
+        item->st->reset();
+        item->st->clearBindings();
+      } catch (...) {
+      }
+      item->usada = false;
+    }
+    usadas.clear();
   }
 
   SQLite::Database db;
   struct Preparada {
     std::unique_ptr<SQLite::Statement> st;
     Tabelas lidas = 0;
+    bool usada = false;
   };
   std::unordered_map<std::string, Preparada> cache;
+  std::vector<Preparada *> usadas;
   int64_t versaoVista = -1;
   void esquecerEscritas() { escritas = apagadas = 0; }
 
@@ -180,6 +204,8 @@ SQLite::Statement &Banco::preparar(const std::string &sql) {
   return local(serie_, caminho_, this).preparar(sql);
 }
 
+bool Banco::naEscritora() const { return emTransacao && emTransacao == escritora_.get(); }
+
 void Banco::lerDoZero() { tabelasLidas = 0; }
 
 Tabelas Banco::lidas() const { return tabelasLidas; }
@@ -207,14 +233,28 @@ bool Banco::semEscritasDeFora() {
   return true;
 }
 
-void Banco::confirmou() {
+void Banco::limitarGrupos(size_t membros, std::chrono::milliseconds duracao) {
+  std::lock_guard<std::mutex> l(estado_);
+  membrosPorGrupo_ = membros;
+  duracaoDoGrupo_ = duracao;
+}
+
+size_t Banco::escritoresEsperando() {
+  std::lock_guard<std::mutex> l(estado_);
+  return esperando_;
+}
+
+uint64_t Banco::confirmacoes() {
+  std::lock_guard<std::mutex> l(estado_);
+  return confirmacoes_;
+}
+
+Tabelas Banco::escritasDoMembro() {
   Tabelas escritas = escritora_->escritas;
   for (size_t i = 0; i < kMaxTabelas; ++i)
     if (escritora_->apagadas & (Tabelas(1) << i)) escritas |= cascata_[i];
   escritora_->esquecerEscritas();
-  bool daOrg = orgDoEscopo && (escritas & ~daOrganizacao_) == 0;
-  if (escritas) geracoes_.escreveu(daOrg ? orgDoEscopo : std::nullopt, escritas);
-  conferirEscritora();
+  return escritas;
 }
 
 Banco::Escopo::Escopo(std::optional<std::string> org) : anterior_(std::move(orgDoEscopo)) {
@@ -223,18 +263,50 @@ Banco::Escopo::Escopo(std::optional<std::string> org) : anterior_(std::move(orgD
 
 Banco::Escopo::~Escopo() { orgDoEscopo = std::move(anterior_); }
 
+// One outer transaction and the members that ran in it.
+struct Grupo {
+  std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
+  size_t membros = 0;
+  // Per member that kept its work: the generations to bump once durable.
+  std::vector<std::pair<std::optional<std::string>, Tabelas>> escritas;
+  // Under the database's `estado_`: the outcome, once there is one.
+  bool encerrado = false;
+  std::string erro;
+  int codigo = SQLITE_OK;
+};
+
 Transacao::Transacao(Banco &banco) : banco_(banco) {
-  if (profundidade > 0) {
+  if (profundidade > 0 && emTransacao == banco.escritora_.get()) {
     externa_ = true;
     ++profundidade;
     return;
   }
-  trava_ = std::unique_lock<std::mutex>(banco.escrita());
-  emTransacao = &banco.escritora();
+  {
+    std::lock_guard<std::mutex> l(banco.estado_);
+    ++banco.esperando_;
+  }
+  trava_ = std::unique_lock<std::mutex>(banco.escrita_);
+  {
+    std::lock_guard<std::mutex> l(banco.estado_);
+    --banco.esperando_;
+  }
+  auto &db = banco.escritora_->db;
+  if (!banco.grupo_) {
+    db.exec("BEGIN IMMEDIATE");
+    banco.grupo_ = std::make_shared<Grupo>();
+  }
+  grupo_ = banco.grupo_;
+  ++grupo_->membros;
+  banco.escritora_->esquecerEscritas();
+  emTransacao = banco.escritora_.get();
   try {
-    banco_.conexao().exec("BEGIN IMMEDIATE");
+    db.exec("SAVEPOINT membro");
   } catch (...) {
-    emTransacao = nullptr;
+    // Nothing of this member ran.
+    if (sqlite3_get_autocommit(db.getHandle()))
+      perderGrupo("a transação do grupo foi desfeita", SQLITE_ABORT);
+    else
+      encerrar(false);
     throw;
   }
   ++profundidade;
@@ -245,22 +317,110 @@ void Transacao::confirmar() {
     confirmada_ = true;
     return;
   }
-  banco_.conexao().exec("COMMIT");
-  banco_.confirmou();
+  banco_.escritora_->soltarConsultas();
+  banco_.escritora_->db.exec("RELEASE membro");
   confirmada_ = true;
+  Tabelas escritas = banco_.escritasDoMembro();
+  bool daOrg = orgDoEscopo && (escritas & ~banco_.daOrganizacao_) == 0;
+  if (escritas) grupo_->escritas.emplace_back(daOrg ? orgDoEscopo : std::nullopt, escritas);
+  encerrar(true);
+}
+
+void Transacao::desfazer() {
+  auto &db = banco_.escritora_->db;
+  banco_.escritora_->soltarConsultas();
+  bool desfeito = false;
+  try {
+    db.exec("ROLLBACK TO membro");
+    db.exec("RELEASE membro");
+    desfeito = true;
+  } catch (...) {
+  }
+  banco_.escritora_->esquecerEscritas();
+  if (desfeito && !sqlite3_get_autocommit(db.getHandle())) return encerrar(false);
+  // The outer transaction went with this member's failure, or this
+  // member's work cannot be told apart from the others': none of it stays.
+  if (!sqlite3_get_autocommit(db.getHandle())) {
+    try {
+      db.exec("ROLLBACK");
+    } catch (...) {
+    }
+  }
+  perderGrupo("a transação do grupo foi desfeita", SQLITE_ABORT);
+}
+
+void Transacao::perderGrupo(const std::string &erro, int codigo) {
+  banco_.grupo_.reset();
+  banco_.escritora_->esquecerEscritas();
+  emTransacao = nullptr;
+  {
+    std::lock_guard<std::mutex> l(banco_.estado_);
+    grupo_->encerrado = true;
+    grupo_->erro = erro;
+    grupo_->codigo = codigo;
+  }
+  banco_.encerrado_.notify_all();
+  trava_.unlock();
+}
+
+void Transacao::encerrar(bool aguardar) {
+  auto grupo = grupo_;
+  bool seguir;
+  {
+    std::lock_guard<std::mutex> l(banco_.estado_);
+    seguir = banco_.esperando_ > 0 && grupo->membros < banco_.membrosPorGrupo_ &&
+             std::chrono::steady_clock::now() - grupo->inicio < banco_.duracaoDoGrupo_;
+  }
+  emTransacao = nullptr;
+  if (seguir) {
+    // The next waiter runs in the same outer transaction and decides again.
+    trava_.unlock();
+  } else {
+    auto &db = banco_.escritora_->db;
+    std::string erro;
+    int codigo = SQLITE_OK;
+    try {
+      db.exec("COMMIT");
+    } catch (const SQLite::Exception &e) {
+      erro = e.what();
+      codigo = e.getErrorCode() != SQLITE_OK ? e.getErrorCode() : SQLITE_ERROR;
+    }
+    if (codigo != SQLITE_OK) {
+      if (!sqlite3_get_autocommit(db.getHandle())) {
+        try {
+          db.exec("ROLLBACK");
+        } catch (...) {
+        }
+      }
+      perderGrupo(erro, codigo);
+      if (aguardar) esperarPor(grupo);
+      return;
+    }
+    banco_.grupo_.reset();
+    // Durable now: only from here on may readers see the new generations.
+    for (const auto &[org, tabelas] : grupo->escritas) banco_.geracoes_.escreveu(org, tabelas);
+    banco_.conferirEscritora();
+    {
+      std::lock_guard<std::mutex> l(banco_.estado_);
+      grupo->encerrado = true;
+      ++banco_.confirmacoes_;
+    }
+    banco_.encerrado_.notify_all();
+    trava_.unlock();
+  }
+  if (aguardar) esperarPor(grupo);
+}
+
+void Transacao::esperarPor(const std::shared_ptr<Grupo> &grupo) {
+  std::unique_lock<std::mutex> l(banco_.estado_);
+  banco_.encerrado_.wait(l, [&] { return grupo->encerrado; });
+  if (grupo->codigo != SQLITE_OK) throw SQLite::Exception(grupo->erro, grupo->codigo);
 }
 
 Transacao::~Transacao() {
   --profundidade;
   if (externa_) return;
-  if (!confirmada_) {
-    try {
-      banco_.conexao().exec("ROLLBACK");
-    } catch (...) {
-    }
-    banco_.escritora().esquecerEscritas();
-  }
-  emTransacao = nullptr;
+  if (!confirmada_) desfazer();
 }
 
 } // namespace lavrinox

@@ -1,12 +1,17 @@
 #pragma once
 // The SQLite database: one connection per thread for reads (WAL readers run
 // side by side) and one writer connection, used under the writer's lock, for
-// every write transaction; prepared statements kept per connection. It knows
-// which tables each thread's statements read and which tables each commit
-// wrote, and tells the generations (see reaproveitamento.hpp).
+// every write transaction; prepared statements kept per connection. Write
+// transactions that queue up while one holds the writer join its group: each
+// runs in its own savepoint of one outer transaction, and one COMMIT (one
+// fsync) makes the whole group durable. It knows which tables each thread's
+// statements read and which tables each commit wrote, and tells the
+// generations (see reaproveitamento.hpp) once the commit is durable.
 #include "db/reaproveitamento.hpp"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +22,7 @@
 namespace lavrinox {
 
 struct ConexaoLocal;
+struct Grupo;
 
 class Banco {
 public:
@@ -29,6 +35,8 @@ public:
   // This thread's connection, or the writer's inside a write transaction.
   SQLite::Database &conexao();
   SQLite::Statement &preparar(const std::string &sql);
+  // This thread holds the writer connection (inside a write transaction).
+  bool naEscritora() const;
   std::mutex &escrita() { return escrita_; }
   const std::string &caminho() const { return caminho_; }
 
@@ -54,19 +62,37 @@ public:
     std::optional<std::string> anterior_;
   };
 
-  // Used by the write transaction.
-  ConexaoLocal &escritora() { return *escritora_; }
-  void confirmou();
+  // A group takes no more members than `membros`, nor any once it is
+  // `duracao` old.
+  void limitarGrupos(size_t membros, std::chrono::milliseconds duracao);
+  // Write transactions waiting for the writer connection.
+  size_t escritoresEsperando();
+  // Commits made durable by this process.
+  uint64_t confirmacoes();
 
   int bitDe(const char *tabela) const;
 
 private:
+  friend class Transacao;
   void mapearTabelas();
   void conferirEscritora();
+  // The tables the current member of the group wrote, with what its deletes
+  // cascade to; counted from zero again.
+  Tabelas escritasDoMembro();
 
   std::string caminho_;
   uint64_t serie_;
+  // Held by whoever uses the writer connection.
   std::mutex escrita_;
+  // The open group: touched only under `escrita_`.
+  std::shared_ptr<Grupo> grupo_;
+  // Guards the waiters' count, the commit count and the groups' outcomes.
+  std::mutex estado_;
+  std::condition_variable encerrado_;
+  size_t esperando_ = 0;
+  uint64_t confirmacoes_ = 0;
+  size_t membrosPorGrupo_ = 64;
+  std::chrono::milliseconds duracaoDoGrupo_{10};
   std::unique_ptr<ConexaoLocal> escritora_;
   int64_t versaoEscritora_ = 0; // its data_version: changes only by other processes' commits
   Geracoes geracoes_;
@@ -81,8 +107,12 @@ private:
 // read snapshot outlives the call.
 class Consulta {
 public:
-  Consulta(Banco &banco, const std::string &sql) : st_(banco.preparar(sql)) {}
+  Consulta(Banco &banco, const std::string &sql)
+      : banco_(banco), st_(banco.preparar(sql)), naEscritora_(banco.naEscritora()) {}
   ~Consulta() {
+    // A member that gave the writer up has had its statements reset then;
+    // the next member may be using them now.
+    if (naEscritora_ && !banco_.naEscritora()) return;
     try {
       st_.reset();
       st_.clearBindings();
@@ -95,12 +125,16 @@ public:
   SQLite::Statement &operator*() { return st_; }
 
 private:
+  Banco &banco_;
   SQLite::Statement &st_;
+  bool naEscritora_;
 };
 
-// The one write transaction of a call: takes the writer's lock and runs
-// BEGIN IMMEDIATE on the writer connection; rolled back unless committed.
-// Nested uses join the outer one.
+// The one write transaction of a call: takes the writer connection and runs
+// as a member of its group (a savepoint of the group's outer transaction);
+// rolled back unless committed, which undoes this member's work only.
+// `confirmar` returns once the group's COMMIT is durable and throws when that
+// commit failed. Nested uses join the outer one.
 class Transacao {
 public:
   explicit Transacao(Banco &banco);
@@ -110,8 +144,19 @@ public:
   void confirmar();
 
 private:
+  // This member is done (its savepoint released or rolled back): the group
+  // goes on with the next waiter or is committed now. With `aguardar`, waits
+  // for the group's outcome and throws when it failed.
+  void encerrar(bool aguardar);
+  void esperarPor(const std::shared_ptr<Grupo> &grupo);
+  // Rolls this member's work back; the others' stays unless it cannot.
+  void desfazer();
+  // The group's outer transaction is gone: every member fails.
+  void perderGrupo(const std::string &erro, int codigo);
+
   Banco &banco_;
   std::unique_lock<std::mutex> trava_;
+  std::shared_ptr<Grupo> grupo_;
   bool externa_ = false;
   bool confirmada_ = false;
 };

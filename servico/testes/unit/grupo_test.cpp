@@ -1,0 +1,271 @@
+// Group commit: write transactions queued behind one another share one
+// COMMIT; a member's failure undoes its own work only; a failed COMMIT fails
+// every member and keeps nothing; other connections and the generations see a
+// group only once it is durable; a writer alone commits at once.
+#include "db/banco.hpp"
+#include "wire/envelope.hpp"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace lavrinox;
+
+namespace {
+
+// The default VFS with an fsync that fails while `falharSync` is set.
+std::atomic<bool> falharSync{false};
+sqlite3_vfs *vfsReal = nullptr;
+sqlite3_vfs vfsFalho;
+
+struct Arquivo {
+  sqlite3_file base;
+  sqlite3_file *real;
+};
+
+sqlite3_file *real(sqlite3_file *f) { return reinterpret_cast<Arquivo *>(f)->real; }
+const sqlite3_io_methods &m(sqlite3_file *f) { return *real(f)->pMethods; }
+
+const sqlite3_io_methods kMetodos = {
+    3,
+    [](sqlite3_file *f) {
+      int rc = m(f).xClose(real(f));
+      sqlite3_free(real(f));
+      return rc;
+    },
+    [](sqlite3_file *f, void *b, int n, sqlite3_int64 o) { return m(f).xRead(real(f), b, n, o); },
+    [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) { return m(f).xWrite(real(f), b, n, o); },
+    [](sqlite3_file *f, sqlite3_int64 n) { return m(f).xTruncate(real(f), n); },
+    [](sqlite3_file *f, int flags) { return falharSync ? SQLITE_IOERR_FSYNC : m(f).xSync(real(f), flags); },
+    [](sqlite3_file *f, sqlite3_int64 *n) { return m(f).xFileSize(real(f), n); },
+    [](sqlite3_file *f, int n) { return m(f).xLock(real(f), n); },
+    [](sqlite3_file *f, int n) { return m(f).xUnlock(real(f), n); },
+    [](sqlite3_file *f, int *n) { return m(f).xCheckReservedLock(real(f), n); },
+    [](sqlite3_file *f, int op, void *p) { return m(f).xFileControl(real(f), op, p); },
+    [](sqlite3_file *f) { return m(f).xSectorSize(real(f)); },
+    [](sqlite3_file *f) { return m(f).xDeviceCharacteristics(real(f)); },
+    [](sqlite3_file *f, int pg, int tam, int ext, void volatile **p) { return m(f).xShmMap(real(f), pg, tam, ext, p); },
+    [](sqlite3_file *f, int o, int n, int flags) { return m(f).xShmLock(real(f), o, n, flags); },
+    [](sqlite3_file *f) { m(f).xShmBarrier(real(f)); },
+    [](sqlite3_file *f, int apagar) { return m(f).xShmUnmap(real(f), apagar); },
+    [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) { return m(f).xFetch(real(f), o, n, p); },
+    [](sqlite3_file *f, sqlite3_int64 o, void *p) { return m(f).xUnfetch(real(f), o, p); },
+};
+
+int abrir(sqlite3_vfs *, const char *nome, sqlite3_file *f, int flags, int *saida) {
+  auto *a = reinterpret_cast<Arquivo *>(f);
+  a->base.pMethods = nullptr;
+  a->real = static_cast<sqlite3_file *>(sqlite3_malloc(vfsReal->szOsFile));
+  std::memset(a->real, 0, static_cast<size_t>(vfsReal->szOsFile));
+  int rc = vfsReal->xOpen(vfsReal, nome, a->real, flags, saida);
+  if (a->real->pMethods)
+    a->base.pMethods = &kMetodos;
+  else
+    sqlite3_free(a->real);
+  return rc;
+}
+
+class ConfirmacaoEmGrupo : public ::testing::Test {
+protected:
+  void SetUp() override {
+    vfsReal = sqlite3_vfs_find(nullptr);
+    vfsFalho = *vfsReal;
+    vfsFalho.zName = "lavrinox-fsync-falho";
+    vfsFalho.szOsFile = sizeof(Arquivo);
+    vfsFalho.xOpen = abrir;
+    sqlite3_vfs_register(&vfsFalho, 1);
+    pasta = std::filesystem::temp_directory_path() / ("lavrinox-grupo-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(pasta);
+    std::filesystem::create_directories(pasta);
+    banco = std::make_unique<Banco>((pasta / "db").string());
+    // Only the number of members closes a group here, never the clock.
+    banco->limitarGrupos(64, std::chrono::hours(1));
+    membro([&] {
+      Consulta q(*banco, "INSERT INTO organizacoes VALUES ('A', 'Org', "
+                         "'PRESTADOR', NULL, NULL, 'x')");
+      q->exec();
+    });
+  }
+  void TearDown() override {
+    falharSync = false;
+    banco.reset();
+    sqlite3_vfs_unregister(&vfsFalho);
+    std::filesystem::remove_all(pasta);
+  }
+
+  // A write call of organisation A.
+  void membro(const std::function<void()> &corpo) {
+    Banco::Escopo e(std::string("A"));
+    Transacao t(*banco);
+    corpo();
+    t.confirmar();
+  }
+
+  void inserir(const std::string &id) {
+    Consulta q(*banco, "INSERT INTO produtores VALUES (?, 'A', 'P', NULL, NULL, 'x')");
+    q->bind(1, id);
+    q->exec();
+  }
+
+  // The producers this thread's current connection sees.
+  std::set<std::string> vistos() {
+    std::set<std::string> ids;
+    Consulta q(*banco, "SELECT id FROM produtores");
+    while (q->executeStep()) ids.insert(q->getColumn(0).getString());
+    return ids;
+  }
+
+  // The producers a connection of its own sees (committed rows only).
+  std::set<std::string> vistosDeFora() {
+    std::set<std::string> ids;
+    std::thread([&] { ids = vistos(); }).join();
+    return ids;
+  }
+
+  uint64_t geracaoDeA() { return banco->geracoes().totalAtual(std::string("A")); }
+
+  // Runs `primeiro`, then `outros` queued behind it before it finishes, each
+  // as a write call on its own thread; the outcome of each, in that order.
+  // `chamada` runs one call around its body (`membro` unless told).
+  std::vector<std::string> emFila(const std::function<void()> &primeiro,
+                                  const std::vector<std::function<void()>> &outros,
+                                  std::function<void(const std::function<void()> &)> chamada = {}) {
+    if (!chamada) chamada = [&](const std::function<void()> &corpo) { membro(corpo); };
+    std::vector<std::string> saidas(1 + outros.size());
+    auto rodar = [&](size_t i, const std::function<void()> &corpo) {
+      try {
+        chamada(corpo);
+        saidas[i] = "ok";
+      } catch (const ErroRpc &) {
+        saidas[i] = "recusa";
+      } catch (const SQLite::Exception &e) {
+        saidas[i] = "sqlite " + std::to_string(e.getErrorCode());
+      }
+    };
+    std::promise<void> dentro, soltar;
+    auto solto = soltar.get_future().share();
+    std::thread a(rodar, 0, [&] {
+      primeiro();
+      dentro.set_value();
+      solto.wait();
+    });
+    dentro.get_future().wait();
+    std::vector<std::thread> fila;
+    for (size_t i = 0; i < outros.size(); ++i) fila.emplace_back(rodar, i + 1, outros[i]);
+    while (banco->escritoresEsperando() < outros.size()) std::this_thread::yield();
+    soltar.set_value();
+    a.join();
+    for (auto &t : fila) t.join();
+    return saidas;
+  }
+
+  std::filesystem::path pasta;
+  std::unique_ptr<Banco> banco;
+};
+
+TEST_F(ConfirmacaoEmGrupo, QueuedWritersShareOneCommitAndAFailingMemberUndoesOnlyItsOwnWork) {
+  uint64_t commits = banco->confirmacoes(), geracao = geracaoDeA();
+  std::set<std::string> dentro, deFora;
+  uint64_t geracaoDentro = 0;
+  auto saidas = emFila([&] { inserir("p1"); }, {
+                                                   [&] {
+                                                     inserir("p2");
+                                                     throw ErroRpc(CodigoErro::BAD_REQUEST, "Produtor recusado.");
+                                                   },
+                                                   [&] {
+                                                     inserir("p3");
+                                                     inserir("p1"); // the key is taken
+                                                   },
+                                                   [&] {
+                                                     // The first member's write is released but not committed.
+                                                     dentro = vistos();
+                                                     deFora = vistosDeFora();
+                                                     geracaoDentro = geracaoDeA();
+                                                     inserir("p4");
+                                                   },
+                                               });
+  EXPECT_EQ(saidas, (std::vector<std::string>{"ok", "recusa", "sqlite " + std::to_string(SQLITE_CONSTRAINT), "ok"}));
+  EXPECT_TRUE(dentro.count("p1"));
+  EXPECT_FALSE(dentro.count("p2") || dentro.count("p3") || dentro.count("p4")) << "undone or not yet written";
+  EXPECT_EQ(deFora, std::set<std::string>{});
+  EXPECT_EQ(geracaoDentro, geracao);
+  EXPECT_EQ(banco->confirmacoes(), commits + 1);
+  EXPECT_EQ(vistosDeFora(), (std::set<std::string>{"p1", "p4"}));
+  EXPECT_GT(geracaoDeA(), geracao);
+}
+
+TEST_F(ConfirmacaoEmGrupo, AFailedCommitFailsEveryMemberAndKeepsNothing) {
+  uint64_t commits = banco->confirmacoes(), geracao = geracaoDeA();
+  auto saidas = emFila([&] { inserir("p1"); }, {[&] {
+                         inserir("p2");
+                         falharSync = true;
+                       }});
+  std::string falha = "sqlite " + std::to_string(SQLITE_IOERR);
+  EXPECT_EQ(saidas, (std::vector<std::string>{falha, falha}));
+  falharSync = false;
+  EXPECT_EQ(vistosDeFora(), std::set<std::string>{});
+  EXPECT_EQ(banco->confirmacoes(), commits);
+  EXPECT_EQ(geracaoDeA(), geracao);
+
+  // The writer is usable again.
+  membro([&] { inserir("p3"); });
+  EXPECT_EQ(vistosDeFora(), std::set<std::string>{"p3"});
+}
+
+TEST_F(ConfirmacaoEmGrupo, AGroupTakesNoMoreMembersThanItsBound) {
+  banco->limitarGrupos(2, std::chrono::hours(1));
+  uint64_t commits = banco->confirmacoes();
+  auto saidas =
+      emFila([&] { inserir("p1"); }, {[&] { inserir("p2"); }, [&] { inserir("p3"); }, [&] { inserir("p4"); }});
+  EXPECT_EQ(saidas, std::vector<std::string>(4, "ok"));
+  EXPECT_EQ(banco->confirmacoes(), commits + 2);
+  EXPECT_EQ(vistosDeFora(), (std::set<std::string>{"p1", "p2", "p3", "p4"}));
+}
+
+TEST_F(ConfirmacaoEmGrupo, AStatementStillInScopeAtConfirmIsNotLeftToTheNextMember) {
+  // Each call keeps its last statements (a write, a read mid-result) in scope
+  // past confirmar, as a procedure body does; the next member prepares the same.
+  int n = 0;
+  std::mutex m;
+  auto chamada = [&](const std::function<void()> &corpo) {
+    Banco::Escopo e(std::string("A"));
+    Transacao t(*banco);
+    corpo();
+    std::string id;
+    {
+      std::lock_guard<std::mutex> l(m);
+      id = "q" + std::to_string(++n);
+    }
+    Consulta escrita(*banco, "INSERT INTO produtores VALUES (?, 'A', 'P', NULL, NULL, 'x')");
+    escrita->bind(1, id);
+    escrita->exec();
+    Consulta leitura(*banco, "SELECT id FROM produtores ORDER BY id");
+    ASSERT_TRUE(leitura->executeStep());
+    t.confirmar();
+  };
+  auto saidas = emFila([] {}, {[] {}, [] {}}, chamada);
+  EXPECT_EQ(saidas, std::vector<std::string>(3, "ok"));
+  EXPECT_EQ(vistosDeFora(), (std::set<std::string>{"q1", "q2", "q3"}));
+}
+
+TEST_F(ConfirmacaoEmGrupo, AWriterAloneIsDurableAndSeenElsewhereWhenConfirmReturns) {
+  for (int i = 1; i <= 3; ++i) {
+    uint64_t commits = banco->confirmacoes(), geracao = geracaoDeA();
+    std::string id = "p" + std::to_string(i);
+    membro([&] { inserir(id); });
+    EXPECT_EQ(banco->confirmacoes(), commits + 1);
+    EXPECT_TRUE(vistosDeFora().count(id));
+    EXPECT_GT(geracaoDeA(), geracao);
+  }
+}
+
+} // namespace
