@@ -1,5 +1,6 @@
 import { kml } from "@tmcw/togeojson";
 import { lerDbf } from "./dbf";
+import { juntarEstilosRepetidos } from "./estilosRepetidos";
 import { extrairZonas } from "./extrair";
 import { conversorPrj, type ConversorPrj } from "./prj";
 import { lerShp } from "./shp";
@@ -98,6 +99,7 @@ export function importarZonasKml(texto: string, leitor: LeitorXml): Geometria {
     throw new Error(ERRO_XML);
   }
   if (!doc?.documentElement || doc.getElementsByTagName("parsererror").length > 0) throw new Error(ERRO_XML);
+  juntarEstilosRepetidos(doc);
   let colecao: FeatureCollection;
   try {
     colecao = kml(doc) as unknown as FeatureCollection;
