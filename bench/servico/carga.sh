@@ -11,17 +11,9 @@ SEGUNDOS=${CARGA_SEGUNDOS:-60}
 TMP=$(mktemp -d)
 LENTO=""
 trap '[ -n "$LENTO" ] && kill "$LENTO" 2>/dev/null; parar; rm -rf "$TMP"' EXIT
-mkdir -p "$TMP/dados"
-"$BIN" --dados "$TMP/dados" --porta 0 --silencioso --custo-senha interativo --fios "${FIOS_SERVICO:-64}" >"$TMP/dados/saida" 2>"$TMP/dados/erros" &
-PID=$!
-for _ in $(seq 200); do grep -q escutando "$TMP/dados/saida" && break; sleep 0.05; done
-URL=$(sed -n 's/^escutando em //p' "$TMP/dados/saida")
+CUSTO_SENHA=interativo iniciar "$TMP/dados"
 registrar
-post producers.create '{"nome":"Produtor"}' >/dev/null
-PRODUTOR=$(get producers.list | json 'd["result"]["data"][0]["id"]')
-post farms.create "{\"producerId\":\"$PRODUTOR\",\"nome\":\"Fazenda\",\"uf\":\"GO\"}" >/dev/null
-FAZENDA=$(get farms.list | json 'd["result"]["data"][0]["id"]')
-for i in $(seq 1 200); do post fields.create "{\"farmId\":\"$FAZENDA\",\"nome\":\"Talhão $i\",\"areaHa\":$i.5}" >/dev/null; done
+semearTalhoes 200
 
 cat >"$TMP/errado.lua" <<'LUA'
 local n = 0

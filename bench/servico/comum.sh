@@ -7,12 +7,12 @@ command -v wrk >/dev/null || { echo "wrk não encontrado (apt-get install wrk)";
 [ -x "$BIN" ] || { echo "binário não encontrado: $BIN"; exit 1; }
 PID=""
 
-# iniciar PASTA [opções do serviço...]: sets URL and PID.
+# iniciar PASTA [opções do serviço...]: sets URL and PID (password cost CUSTO_SENHA, minimo by default).
 iniciar() {
   local pasta=$1
   shift
   mkdir -p "$pasta"
-  "$BIN" --dados "$pasta" --porta 0 --silencioso --custo-senha minimo --fios "${FIOS_SERVICO:-64}" "$@" >"$pasta/saida" 2>"$pasta/erros" &
+  "$BIN" --dados "$pasta" --porta 0 --silencioso --custo-senha "${CUSTO_SENHA:-minimo}" --fios "${FIOS_SERVICO:-64}" "$@" >"$pasta/saida" 2>"$pasta/erros" &
   PID=$!
   for _ in $(seq 200); do grep -q escutando "$pasta/saida" && break; sleep 0.05; done
   URL=$(sed -n 's/^escutando em //p' "$pasta/saida")
@@ -40,6 +40,17 @@ registrar() {
 entrar() {
   TOKEN=""
   TOKEN=$(post auth.login '{"email":"bench@lavrinox.local","senha":"senha-bench"}' | json 'd["result"]["data"]["accessToken"]')
+}
+
+# semearTalhoes N: one producer, one farm and N fields for the signed-in user; sets FAZENDA and TALHAO.
+semearTalhoes() {
+  local produtor i
+  post producers.create '{"nome":"Produtor"}' >/dev/null
+  produtor=$(get producers.list | json 'd["result"]["data"][0]["id"]')
+  post farms.create "{\"producerId\":\"$produtor\",\"nome\":\"Fazenda\",\"uf\":\"GO\"}" >/dev/null
+  FAZENDA=$(get farms.list | json 'd["result"]["data"][0]["id"]')
+  for i in $(seq 1 "$1"); do post fields.create "{\"farmId\":\"$FAZENDA\",\"nome\":\"Talhão $i\",\"areaHa\":$i.5}" >/dev/null; done
+  TALHAO=$(get fields.list | json 'd["result"]["data"][0]["id"]')
 }
 
 # medir CONEXOES URL [opções do wrk...]: prints "requests/s p99(ms) non-2xx socket-errors".

@@ -11,12 +11,7 @@ TMP=$(mktemp -d)
 trap 'parar; rm -rf "$TMP"' EXIT
 iniciar "$TMP/dados"
 registrar
-post producers.create '{"nome":"Produtor"}' >/dev/null
-PRODUTOR=$(get producers.list | json 'd["result"]["data"][0]["id"]')
-post farms.create "{\"producerId\":\"$PRODUTOR\",\"nome\":\"Fazenda\",\"uf\":\"GO\"}" >/dev/null
-FAZENDA=$(get farms.list | json 'd["result"]["data"][0]["id"]')
-for i in $(seq 1 200); do post fields.create "{\"farmId\":\"$FAZENDA\",\"nome\":\"Talhão $i\",\"areaHa\":$i.5}" >/dev/null; done
-TALHAO=$(get fields.list | json 'd["result"]["data"][0]["id"]')
+semearTalhoes 200
 
 read -r piso p99piso e1 s1 < <(medir 64 "$URL/saude")
 linha "piso HTTP (/saude)" "$piso" "$p99piso" "$e1" "$s1"
