@@ -274,18 +274,33 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
   }
   const xdotool = (...a: string[]) => executar("xdotool", a, ambiente);
   const idJanela = async () => (await xdotool("search", "--sync", "--onlyvisible", "--pid", String(sonda.pid))).split("\n")[0];
-  // The centre of an element in screen coordinates.
-  async function centroNaTela(seletor: string): Promise<[number, number]> {
-    const centro = await avaliar<[number, number] | null>(`
+  // The centre of an element in screen coordinates, and what the page shows on top of it there.
+  async function centroNaTela(seletor: string): Promise<{ ponto: [number, number]; origem: [number, number]; cobertoPor: string | null }> {
+    const centro = await avaliar<{ x: number; y: number; cobertoPor: string | null } | null>(`
       const el = document.querySelector(${JSON.stringify(seletor)});
       if (!el) return null;
       el.scrollIntoView({ block: "center", inline: "center" });
       const r = el.getBoundingClientRect();
-      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+      const x = Math.round(r.left + r.width / 2), y = Math.round(r.top + r.height / 2);
+      const topo = document.elementFromPoint(x, y);
+      return { x, y, cobertoPor: !topo || el.contains(topo) ? null : (topo.textContent || topo.tagName).trim().slice(0, 60) };`);
     if (!centro) throw new Error(`nenhum elemento ${seletor} na página`);
     const geometria = await xdotool("getwindowgeometry", "--shell", await idJanela());
     const valor = (k: string) => Number(new RegExp(`^${k}=(\\d+)`, "m").exec(geometria)?.[1] ?? 0);
-    return [valor("X") + centro[0], valor("Y") + centro[1]];
+    const origem: [number, number] = [valor("X"), valor("Y")];
+    return { ponto: [origem[0] + centro.x, origem[1] + centro.y], origem, cobertoPor: centro.cobertoPor };
+  }
+  // The element's centre once nothing (a toast, say) covers it. The pointer leaves the page
+  // meanwhile: a toast under the pointer never goes away.
+  async function pontoLivre(seletor: string): Promise<[number, number]> {
+    const fim = Date.now() + 20000;
+    for (;;) {
+      const { ponto, origem, cobertoPor } = await centroNaTela(seletor);
+      if (cobertoPor === null) return ponto;
+      if (Date.now() > fim) throw new Error(`${seletor} continua coberto por "${cobertoPor}"`);
+      await xdotool("mousemove", String(origem[0] + 1), String(origem[1] + 1));
+      await new Promise((r) => setTimeout(r, 250));
+    }
   }
   // A pointer click the page is seen to receive; one lost while a loaded window is busy is made again.
   async function cliqueReal(seletor: string) {
@@ -293,7 +308,7 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
       await avaliar(`const alvo = document.querySelector(${JSON.stringify(seletor)});
         window.__sondaClique = false;
         addEventListener("click", (e) => (window.__sondaClique = !!alvo?.contains(e.target)), { once: true, capture: true });`);
-      const [x, y] = await centroNaTela(seletor);
+      const [x, y] = await pontoLivre(seletor);
       await xdotool("mousemove", String(x), String(y), "click", "1");
       if (await esperar(`return window.__sondaClique;`, 5000).then(() => true, () => false)) return;
     }
