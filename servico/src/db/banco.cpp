@@ -68,7 +68,7 @@ struct ConexaoLocal {
           if (op == SQLITE_DELETE) self->apagadas |= t;
         },
         this);
-    sqlite3_rollback_hook(db.getHandle(), [](void *c) { static_cast<ConexaoLocal *>(c)->esquecerEscritas(); }, this);
+    sqlite3_rollback_hook(db.getHandle(), [](void *c) { static_cast<ConexaoLocal *>(c)->desfeita(); }, this);
     this->banco = banco;
   }
 
@@ -122,6 +122,12 @@ struct ConexaoLocal {
   std::vector<Preparada *> usadas;
   int64_t versaoVista = -1;
   void esquecerEscritas() { escritas = apagadas = 0; }
+  // Writer only: the whole transaction was rolled back (by us or by SQLite
+  // itself after an I/O error), so the file's write lock is gone.
+  void desfeita() {
+    esquecerEscritas();
+    banco->grupoVigia_ = false;
+  }
 
   Banco *banco = nullptr;
   // Tables changed, and those with deleted rows (their deletes may cascade).
@@ -229,10 +235,17 @@ bool Banco::semEscritasDeFora() {
   // Someone committed since this connection last looked: this process's
   // writer or another process. The writer's own version tells which.
   std::unique_lock<std::mutex> l(escrita_, std::try_to_lock);
-  if (!l) return false;
-  conferirEscritora();
-  c.versaoVista = v;
-  return true;
+  if (l) {
+    conferirEscritora();
+    c.versaoVista = v;
+    return true;
+  }
+  // The writer is busy. If a group holds the file's write lock now, every
+  // commit another process made before this call is accounted for: they all
+  // came before that group took the lock (it counted them then), and none
+  // can come while it holds it. `versaoVista` stays: only a check of its own
+  // vouches for this connection's version later.
+  return grupoVigia_.load();
 }
 
 void Banco::limitarGrupos(size_t membros, std::chrono::milliseconds duracao) {
@@ -293,7 +306,8 @@ Transacao::Transacao(Banco &banco) : banco_(banco) {
     --banco.esperando_;
   }
   auto &db = banco.escritora_->db;
-  if (!banco.grupo_) {
+  bool novo = !banco.grupo_;
+  if (novo) {
     db.exec("BEGIN IMMEDIATE");
     banco.grupo_ = std::make_shared<Grupo>();
   }
@@ -302,6 +316,11 @@ Transacao::Transacao(Banco &banco) : banco_(banco) {
   banco.escritora_->esquecerEscritas();
   emTransacao = banco.escritora_.get();
   try {
+    if (novo) {
+      // The file's write lock is held: count what others committed before.
+      banco.conferirEscritora();
+      banco.grupoVigia_ = true;
+    }
     db.exec("SAVEPOINT membro");
   } catch (...) {
     // Nothing of this member ran.
@@ -343,6 +362,7 @@ void Transacao::desfazer() {
   // The outer transaction went with this member's failure, or this
   // member's work cannot be told apart from the others': none of it stays.
   if (!sqlite3_get_autocommit(db.getHandle())) {
+    banco_.grupoVigia_ = false;
     try {
       db.exec("ROLLBACK");
     } catch (...) {
@@ -352,6 +372,7 @@ void Transacao::desfazer() {
 }
 
 void Transacao::perderGrupo(const std::string &erro, int codigo) {
+  banco_.grupoVigia_ = false;
   banco_.grupo_.reset();
   banco_.escritora_->esquecerEscritas();
   emTransacao = nullptr;
@@ -381,6 +402,8 @@ void Transacao::encerrar(bool aguardar) {
     auto &db = banco_.escritora_->db;
     std::string erro;
     int codigo = SQLITE_OK;
+    // Once COMMIT lets the file's write lock go, others may commit again.
+    banco_.grupoVigia_ = false;
     try {
       db.exec("COMMIT");
     } catch (const SQLite::Exception &e) {

@@ -10,6 +10,7 @@
 #include "db/reaproveitamento.hpp"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -74,6 +75,7 @@ public:
 
 private:
   friend class Transacao;
+  friend struct ConexaoLocal;
   void mapearTabelas();
   void conferirEscritora();
   // The tables the current member of the group wrote, with what its deletes
@@ -95,6 +97,9 @@ private:
   std::chrono::milliseconds duracaoDoGrupo_{10};
   std::unique_ptr<ConexaoLocal> escritora_;
   int64_t versaoEscritora_ = 0; // its data_version: changes only by other processes' commits
+  // A group holds the file's write lock and has accounted for every commit
+  // other processes made before it took it: none can commit until it ends.
+  std::atomic<bool> grupoVigia_{false};
   Geracoes geracoes_;
   std::unordered_map<std::string, int> bits_;
   // Tables whose rows belong to one organisation and only its members see.

@@ -123,14 +123,23 @@ typename Reaproveitamento<Valor>::Ptr Reaproveitamento<Valor>::obter(const std::
   std::shared_ptr<Voo> voo;
   {
     std::unique_lock<std::mutex> l(trava_);
+    // Read before this caller's build, if any, opens its read transaction.
     uint64_t total = g_.totalAtual(org);
     auto it = voos_.find(chave);
     if (it != voos_.end() && it->second->total == total) {
-      // Someone is building this answer from the same data: wait for theirs.
+      // Someone is building this answer and saw the same generations: wait
+      // for theirs. It sees every write this caller must see: a write is
+      // counted in the generations only once durable, before it is
+      // answered, so any write acknowledged before this call is in `total`.
+      // The totals only grow, so the leader read the same `total` after
+      // that write was counted, and began reading the data later still.
       auto outro = it->second;
       pronto_.wait(l, [&] { return outro->pronto; });
       if (outro->valor) return outro->valor;
-    } else if (it == voos_.end()) {
+      // Its build failed or was not kept: this caller builds its own.
+    } else {
+      // None yet, or one that began before a later write (its answer may
+      // not show that write): this caller leads the build from now on.
       voo = std::make_shared<Voo>();
       voo->total = total;
       voos_[chave] = voo;
