@@ -233,19 +233,52 @@ bool Banco::semEscritasDeFora() {
   int64_t v = c.versaoDosDados();
   if (v == c.versaoVista) return true;
   // Someone committed since this connection last looked: this process's
-  // writer or another process. The writer's own version tells which.
-  std::unique_lock<std::mutex> l(escrita_, std::try_to_lock);
-  if (l) {
-    conferirEscritora();
-    c.versaoVista = v;
-    return true;
+  // writer or another process. The writer's own version tells which. Each
+  // way out below rests on something seen after `v` was read.
+  for (int vez = 0;; ++vez) {
+    uint64_t passo = passos_.load();
+    {
+      std::unique_lock<std::mutex> l(escrita_, std::try_to_lock);
+      if (l) {
+        conferirEscritora();
+        l.unlock();
+        c.versaoVista = v;
+        avancar();
+        return true;
+      }
+    }
+    // The writer is busy. If a group holds the file's write lock now, every
+    // commit another process made before this call is accounted for: they
+    // all came before that group took the lock (it counted them then), and
+    // none can come while it holds it. `versaoVista` stays: only a check
+    // made after `v` was read vouches for it.
+    if (grupoVigia_.load()) return true;
+    std::unique_lock<std::mutex> e(estado_);
+    if (confirmando_) {
+      // A group is committing: the check of the writer's version right after
+      // its COMMIT begins after this look, so it counts every commit another
+      // process made before. Wait for it rather than build uncached.
+      uint64_t fim = fins_;
+      ++leitoresEsperando_;
+      bool terminou = mudou_.wait_for(e, std::chrono::milliseconds(200), [&] { return fins_ != fim; });
+      --leitoresEsperando_;
+      if (terminou && fimConferido_) {
+        c.versaoVista = v;
+        return true;
+      }
+    }
+    if (vez == 3) return false;
+    // Between groups, or another reader checking: look again once that moves on.
+    ++leitoresEsperando_;
+    mudou_.wait_for(e, std::chrono::milliseconds(1), [&] { return passos_.load() != passo; });
+    --leitoresEsperando_;
   }
-  // The writer is busy. If a group holds the file's write lock now, every
-  // commit another process made before this call is accounted for: they all
-  // came before that group took the lock (it counted them then), and none
-  // can come while it holds it. `versaoVista` stays: only a check of its own
-  // vouches for this connection's version later.
-  return grupoVigia_.load();
+}
+
+void Banco::avancar() {
+  std::lock_guard<std::mutex> l(estado_);
+  ++passos_;
+  if (leitoresEsperando_) mudou_.notify_all();
 }
 
 void Banco::limitarGrupos(size_t membros, std::chrono::milliseconds duracao) {
@@ -320,6 +353,7 @@ Transacao::Transacao(Banco &banco) : banco_(banco) {
       // The file's write lock is held: count what others committed before.
       banco.conferirEscritora();
       banco.grupoVigia_ = true;
+      banco.avancar();
     }
     db.exec("SAVEPOINT membro");
   } catch (...) {
@@ -378,12 +412,16 @@ void Transacao::perderGrupo(const std::string &erro, int codigo) {
   emTransacao = nullptr;
   {
     std::lock_guard<std::mutex> l(banco_.estado_);
+    banco_.confirmando_ = false;
+    ++banco_.fins_;
+    banco_.fimConferido_ = false;
     grupo_->encerrado = true;
     grupo_->erro = erro;
     grupo_->codigo = codigo;
   }
   banco_.encerrado_.notify_all();
   trava_.unlock();
+  banco_.avancar();
 }
 
 void Transacao::encerrar(bool aguardar) {
@@ -402,6 +440,10 @@ void Transacao::encerrar(bool aguardar) {
     auto &db = banco_.escritora_->db;
     std::string erro;
     int codigo = SQLITE_OK;
+    {
+      std::lock_guard<std::mutex> l(banco_.estado_);
+      banco_.confirmando_ = true;
+    }
     // Once COMMIT lets the file's write lock go, others may commit again.
     banco_.grupoVigia_ = false;
     try {
@@ -422,6 +464,10 @@ void Transacao::encerrar(bool aguardar) {
       return;
     }
     banco_.grupo_.reset();
+    {
+      std::lock_guard<std::mutex> l(banco_.estado_);
+      banco_.confirmando_ = false;
+    }
     // Durable now: only from here on may readers see the new generations.
     for (const auto &[org, tabelas] : grupo->escritas) banco_.geracoes_.escreveu(org, tabelas);
     banco_.conferirEscritora();
@@ -429,9 +475,12 @@ void Transacao::encerrar(bool aguardar) {
       std::lock_guard<std::mutex> l(banco_.estado_);
       grupo->encerrado = true;
       ++banco_.confirmacoes_;
+      ++banco_.fins_;
+      banco_.fimConferido_ = true;
     }
     banco_.encerrado_.notify_all();
     trava_.unlock();
+    banco_.avancar();
   }
   if (aguardar) esperarPor(grupo);
 }

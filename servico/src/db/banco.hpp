@@ -78,6 +78,8 @@ private:
   friend struct ConexaoLocal;
   void mapearTabelas();
   void conferirEscritora();
+  // The writer's state moved on: readers waiting for it look again.
+  void avancar();
   // The tables the current member of the group wrote, with what its deletes
   // cascade to; counted from zero again.
   Tabelas escritasDoMembro();
@@ -93,6 +95,16 @@ private:
   std::condition_variable encerrado_;
   size_t esperando_ = 0;
   uint64_t confirmacoes_ = 0;
+  // A group's COMMIT is under way and the check after it has not begun.
+  bool confirmando_ = false;
+  // Groups ended, and whether the last one checked others' commits after it.
+  uint64_t fins_ = 0;
+  bool fimConferido_ = false;
+  // Readers waiting for the writer's state to move on, and its moves: a
+  // group took the file's lock, a group ended, a check was made.
+  std::condition_variable mudou_;
+  size_t leitoresEsperando_ = 0;
+  std::atomic<uint64_t> passos_{0};
   size_t membrosPorGrupo_ = 64;
   std::chrono::milliseconds duracaoDoGrupo_{10};
   std::unique_ptr<ConexaoLocal> escritora_;
