@@ -260,7 +260,7 @@ bool Banco::semEscritasDeFora() {
       // process made before. Wait for it rather than build uncached.
       uint64_t fim = fins_;
       ++leitoresEsperando_;
-      bool terminou = mudou_.wait_for(e, std::chrono::milliseconds(200), [&] { return fins_ != fim; });
+      bool terminou = mudou_.wait_for(e, std::chrono::seconds(1), [&] { return fins_ != fim; });
       --leitoresEsperando_;
       if (terminou && fimConferido_) {
         c.versaoVista = v;
@@ -295,6 +295,11 @@ size_t Banco::escritoresEsperando() {
 uint64_t Banco::confirmacoes() {
   std::lock_guard<std::mutex> l(estado_);
   return confirmacoes_;
+}
+
+size_t Banco::leitoresEsperando() {
+  std::lock_guard<std::mutex> l(estado_);
+  return leitoresEsperando_;
 }
 
 Tabelas Banco::escritasDoMembro() {

@@ -70,6 +70,8 @@ public:
   size_t escritoresEsperando();
   // Commits made durable by this process.
   uint64_t confirmacoes();
+  // Readers waiting for the writer's state to move on.
+  size_t leitoresEsperando();
 
   int bitDe(const char *tabela) const;
 

@@ -73,6 +73,8 @@ public:
   void guardar(const std::string &chave, const std::optional<std::string> &org, Tabelas tabelas,
                const Geracoes::Retrato &antes, Ptr valor, size_t tamanho);
   size_t bytes() const;
+  // Callers waiting for another's build.
+  size_t aguardando() const;
 
 private:
   struct Item {
@@ -100,6 +102,7 @@ private:
   std::list<std::string> usos_; // most recent first
   std::unordered_map<std::string, std::shared_ptr<Voo>> voos_;
   size_t bytes_ = 0;
+  size_t aguardando_ = 0;
 };
 
 template <class Valor> typename Reaproveitamento<Valor>::Ptr Reaproveitamento<Valor>::achar(const std::string &chave) {
@@ -134,7 +137,9 @@ typename Reaproveitamento<Valor>::Ptr Reaproveitamento<Valor>::obter(const std::
       // The totals only grow, so the leader read the same `total` after
       // that write was counted, and began reading the data later still.
       auto outro = it->second;
+      ++aguardando_;
       pronto_.wait(l, [&] { return outro->pronto; });
+      --aguardando_;
       if (outro->valor) return outro->valor;
       // Its build failed or was not kept: this caller builds its own.
     } else {
@@ -194,6 +199,11 @@ void Reaproveitamento<Valor>::apagar(typename Itens::iterator it) {
 template <class Valor> size_t Reaproveitamento<Valor>::bytes() const {
   std::lock_guard<std::mutex> g(trava_);
   return bytes_;
+}
+
+template <class Valor> size_t Reaproveitamento<Valor>::aguardando() const {
+  std::lock_guard<std::mutex> g(trava_);
+  return aguardando_;
 }
 
 } // namespace lavrinox

@@ -1,7 +1,9 @@
 // Group commit: write transactions queued behind one another share one
 // COMMIT; a member's failure undoes its own work only; a failed COMMIT fails
 // every member and keeps nothing; other connections and the generations see a
-// group only once it is durable; a writer alone commits at once.
+// group only once it is durable; a writer alone commits at once; a reader
+// whose connection saw a commit while the writer is busy still counts every
+// other process's commit before it uses the caches.
 #include "db/banco.hpp"
 #include "wire/envelope.hpp"
 
@@ -21,8 +23,9 @@ using namespace lavrinox;
 
 namespace {
 
-// The default VFS with an fsync that fails while `falharSync` is set.
-std::atomic<bool> falharSync{false};
+// The default VFS with an fsync that fails while `falharSync` is set, and
+// that waits (`emSync` set) while `segurarSync` is.
+std::atomic<bool> falharSync{false}, segurarSync{false}, emSync{false};
 sqlite3_vfs *vfsReal = nullptr;
 sqlite3_vfs vfsFalho;
 
@@ -44,7 +47,13 @@ const sqlite3_io_methods kMetodos = {
     [](sqlite3_file *f, void *b, int n, sqlite3_int64 o) { return m(f).xRead(real(f), b, n, o); },
     [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) { return m(f).xWrite(real(f), b, n, o); },
     [](sqlite3_file *f, sqlite3_int64 n) { return m(f).xTruncate(real(f), n); },
-    [](sqlite3_file *f, int flags) { return falharSync ? SQLITE_IOERR_FSYNC : m(f).xSync(real(f), flags); },
+    [](sqlite3_file *f, int flags) {
+      if (segurarSync) {
+        emSync = true;
+        while (segurarSync) std::this_thread::yield();
+      }
+      return falharSync ? SQLITE_IOERR_FSYNC : m(f).xSync(real(f), flags);
+    },
     [](sqlite3_file *f, sqlite3_int64 *n) { return m(f).xFileSize(real(f), n); },
     [](sqlite3_file *f, int n) { return m(f).xLock(real(f), n); },
     [](sqlite3_file *f, int n) { return m(f).xUnlock(real(f), n); },
@@ -97,6 +106,8 @@ protected:
   }
   void TearDown() override {
     falharSync = false;
+    segurarSync = false;
+    emSync = false;
     banco.reset();
     sqlite3_vfs_unregister(&vfsFalho);
     std::filesystem::remove_all(pasta);
@@ -266,6 +277,55 @@ TEST_F(ConfirmacaoEmGrupo, AWriterAloneIsDurableAndSeenElsewhereWhenConfirmRetur
     EXPECT_TRUE(vistosDeFora().count(id));
     EXPECT_GT(geracaoDeA(), geracao);
   }
+}
+
+TEST_F(ConfirmacaoEmGrupo, WhileAGroupHoldsTheFileAReaderNeedsNoWaitAndOthersCommitsAreCounted) {
+  EXPECT_TRUE(banco->semEscritasDeFora());
+  {
+    SQLite::Database outro((pasta / "db").string(), SQLite::OPEN_READWRITE);
+    outro.exec("INSERT INTO produtores VALUES ('fora', 'A', 'P', NULL, NULL, 'x')");
+  }
+  uint64_t antes = geracaoDeA();
+  std::promise<void> dentro, soltar;
+  std::thread escritor([&] {
+    membro([&] {
+      inserir("g");
+      dentro.set_value();
+      soltar.get_future().wait();
+    });
+  });
+  dentro.get_future().wait();
+  // The group counted the other process's commit when it took the file.
+  EXPECT_GT(geracaoDeA(), antes);
+  // This connection saw that commit; the writer is busy, but no other
+  // process can commit while it holds the file.
+  EXPECT_TRUE(banco->semEscritasDeFora());
+  soltar.set_value();
+  escritor.join();
+}
+
+TEST_F(ConfirmacaoEmGrupo, AReaderWhileAGroupCommitsWaitsForTheCheckAfterTheCommit) {
+  segurarSync = true;
+  std::thread escritor([&] { membro([&] { inserir("c"); }); });
+  while (!emSync) std::this_thread::yield();
+  uint64_t antes = geracaoDeA();
+  std::atomic<bool> pronto{false};
+  bool fresco = false;
+  uint64_t visto = 0;
+  // A thread of its own: a connection that has not looked yet.
+  std::thread leitor([&] {
+    fresco = banco->semEscritasDeFora();
+    visto = geracaoDeA();
+    pronto = true;
+  });
+  while (banco->leitoresEsperando() == 0 && !pronto) std::this_thread::yield();
+  EXPECT_FALSE(pronto);
+  segurarSync = false;
+  escritor.join();
+  leitor.join();
+  EXPECT_TRUE(fresco);
+  // It went on only once the commit was durable and counted.
+  EXPECT_GT(visto, antes);
 }
 
 } // namespace

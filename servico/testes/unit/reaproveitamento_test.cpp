@@ -1,11 +1,17 @@
 // Shared answers and the writes that drop them: an organisation's write drops
 // its own answers that read what it wrote and nothing else; shared tables and
 // writes of no organisation reach everyone; cascades count; an answer built
-// across a write is never kept; another process's commit drops everything.
+// across a write is never kept; another process's commit drops everything;
+// callers asking for the same answer at once share one build, but never one
+// that began before a write they must see.
 #include "db/banco.hpp"
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
 
 using namespace lavrinox;
 
@@ -133,6 +139,160 @@ TEST_F(Reaproveitar, EscritaDeOutroProcessoDerrubaTudo) {
   }
   EXPECT_TRUE(banco->semEscritasDeFora());
   EXPECT_FALSE(tem("A"));
+}
+
+// A build of answer "k" of organisation A: counts itself, may hold until let
+// go, then returns `valor` (kept unless `guardar` is false) or throws `erro`.
+class Montagem {
+public:
+  Montagem(std::atomic<int> &montagens, std::string valor) : montagens_(montagens), valor_(std::move(valor)) {}
+  Montagem &segurar() {
+    segura_ = true;
+    return *this;
+  }
+  Montagem &falhar(std::string erro) {
+    erro_ = std::move(erro);
+    return *this;
+  }
+  Montagem &semGuardar() {
+    guardar_ = false;
+    return *this;
+  }
+  void esperarDentro() { dentro_.get_future().wait(); }
+  void soltar() { soltar_.set_value(); }
+
+  // The caller's outcome: the value it got or the text of its error.
+  std::string obter(Reaproveitamento<std::string> &cache, Tabelas lidas) {
+    try {
+      auto v = cache.obter(
+          "k", std::string("A"),
+          [&] {
+            ++montagens_;
+            if (segura_) {
+              dentro_.set_value();
+              soltar_.get_future().wait();
+            }
+            if (!erro_.empty()) throw std::runtime_error(erro_);
+            return std::pair{std::make_shared<const std::string>(valor_),
+                             guardar_ ? std::optional<Tabelas>(lidas) : std::nullopt};
+          },
+          [](const std::string &t) { return t.size(); });
+      return *v;
+    } catch (const std::runtime_error &e) {
+      return std::string("erro: ") + e.what();
+    }
+  }
+
+private:
+  std::atomic<int> &montagens_;
+  std::string valor_, erro_;
+  bool segura_ = false, guardar_ = true;
+  std::promise<void> dentro_, soltar_;
+};
+
+class UmaMontagem : public Reaproveitar {
+protected:
+  Tabelas talhoes() const { return Tabelas(1) << banco->bitDe("talhoes"); }
+
+  // Starts `m` on a thread of its own; its outcome lands in `saida`.
+  std::thread pedir(Montagem &m, std::string &saida) {
+    return std::thread([&] {
+      saida = m.obter(*cache, talhoes());
+      ++prontos;
+    });
+  }
+  // Until `n` callers wait for another's build (or one gave up on that).
+  void esperarAguardando(size_t n, int prontosAntes) {
+    while (cache->aguardando() < n && prontos == prontosAntes) std::this_thread::yield();
+  }
+
+  std::atomic<int> montagens{0}, prontos{0};
+};
+
+TEST_F(UmaMontagem, QuemPedeDuranteAMontagemRecebeAMesmaResposta) {
+  Montagem lider(montagens, "do líder");
+  lider.segurar();
+  std::string saidaLider;
+  auto tl = pedir(lider, saidaLider);
+  lider.esperarDentro();
+  std::vector<std::unique_ptr<Montagem>> outros;
+  std::vector<std::string> saidas(3);
+  std::vector<std::thread> ts;
+  for (size_t i = 0; i < saidas.size(); ++i) {
+    outros.push_back(std::make_unique<Montagem>(montagens, "própria"));
+    ts.push_back(pedir(*outros.back(), saidas[i]));
+  }
+  esperarAguardando(3, 0);
+  lider.soltar();
+  tl.join();
+  for (auto &t : ts) t.join();
+  EXPECT_EQ(montagens, 1);
+  EXPECT_EQ(saidas, std::vector<std::string>(3, "do líder"));
+  EXPECT_EQ(*cache->achar("k"), "do líder");
+}
+
+TEST_F(UmaMontagem, QuemEscreveuNaoRecebeMontagemComecadaAntesDaEscrita) {
+  Montagem antiga(montagens, "antes da escrita");
+  antiga.segurar();
+  std::string saidaAntiga, saidaNova, saidaSeguinte;
+  auto ta = pedir(antiga, saidaAntiga);
+  antiga.esperarDentro();
+  // Acknowledged: whoever asks from now on must see it.
+  escrever("A", "UPDATE talhoes SET nome = 'N' WHERE id = 'tA'");
+  Montagem nova(montagens, "depois da escrita");
+  nova.segurar();
+  auto tn = pedir(nova, saidaNova);
+  nova.esperarDentro();
+  // Asks with the same generations as the new build: waits for that one.
+  Montagem seguinte(montagens, "outra");
+  auto ts = pedir(seguinte, saidaSeguinte);
+  esperarAguardando(1, 0);
+  nova.soltar();
+  tn.join();
+  ts.join();
+  antiga.soltar();
+  ta.join();
+  EXPECT_EQ(saidaNova, "depois da escrita");
+  EXPECT_EQ(saidaSeguinte, "depois da escrita");
+  EXPECT_EQ(saidaAntiga, "antes da escrita");
+  EXPECT_EQ(montagens, 2);
+  // The build from before the write is never kept over the newer one.
+  EXPECT_EQ(*cache->achar("k"), "depois da escrita");
+}
+
+TEST_F(UmaMontagem, SeAMontagemFalhaOuNaoFicaCadaUmMontaAPropria) {
+  struct Caso {
+    const char *nome;
+    bool falha;
+  } casos[] = {{"o líder falha", true}, {"a resposta do líder não fica", false}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    montagens = 0;
+    prontos = 0;
+    escrever("A", "UPDATE talhoes SET nome = 'N' WHERE id = 'tA'"); // nothing kept from the case before
+    Montagem lider(montagens, "do líder");
+    lider.segurar();
+    if (c.falha)
+      lider.falhar("do líder");
+    else
+      lider.semGuardar();
+    Montagem boa(montagens, "própria"), ruim(montagens, "");
+    ruim.falhar("própria");
+    std::string saidaLider, saidaBoa, saidaRuim;
+    auto tl = pedir(lider, saidaLider);
+    lider.esperarDentro();
+    auto tb = pedir(boa, saidaBoa);
+    auto tr = pedir(ruim, saidaRuim);
+    esperarAguardando(2, 0);
+    lider.soltar();
+    tl.join();
+    tb.join();
+    tr.join();
+    EXPECT_EQ(saidaLider, c.falha ? "erro: do líder" : "do líder");
+    EXPECT_EQ(saidaBoa, "própria");
+    EXPECT_EQ(saidaRuim, "erro: própria");
+    EXPECT_EQ(montagens, 3);
+  }
 }
 
 } // namespace
