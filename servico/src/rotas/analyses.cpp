@@ -47,11 +47,9 @@ Resultado listAll(Chamada &c) {
   q->bind(1, c.org());
   EscritorJson w(true);
   w.lista();
-  std::string fazenda; // one buffer for every row's key
   while (q->executeStep()) {
-    fazenda = q->getColumn(A_FAZENDA).getText();
-    auto f = fazendas.find(fazenda);
-    if (f != fazendas.end()) escreverAnalise(w, *q, FormaAnalise::LISTA, &f->second);
+    auto f = fazendas.achar(vista(*q, A_FAZENDA));
+    if (f) escreverAnalise(w, *q, FormaAnalise::LISTA, f);
   }
   w.fim();
   return Resultado::escrito(std::move(w));

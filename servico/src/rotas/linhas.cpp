@@ -6,13 +6,6 @@ namespace {
 
 std::string texto(SQLite::Statement &q, const char *coluna) { return q.getColumn(coluna).getString(); }
 
-// A column's text as SQLite holds it, without a copy (empty for NULL); good until the next step.
-std::string_view vista(SQLite::Statement &q, int coluna) {
-  auto c = q.getColumn(coluna);
-  const char *t = c.getText();
-  return {t, static_cast<size_t>(c.getBytes())};
-}
-
 nlohmann::json textoOuNulo(SQLite::Statement &q, const char *coluna) {
   auto c = q.getColumn(coluna);
   if (c.isNull()) return nullptr;
@@ -60,6 +53,12 @@ void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) {
 }
 
 } // namespace
+
+std::string_view vista(SQLite::Statement &q, int coluna) {
+  auto c = q.getColumn(coluna);
+  const char *t = c.getText();
+  return {t, static_cast<size_t>(c.getBytes())};
+}
 
 const char *const kColunasProdutor =
     "p.id AS id, p.nome AS nome, p.documento AS documento, p.contato AS contato, p.criado_em AS criado_em";

@@ -10,6 +10,9 @@
 
 namespace lavrinox {
 
+// A column's text as SQLite holds it, without a copy (empty for NULL); good until the next step.
+std::string_view vista(SQLite::Statement &q, int coluna);
+
 // Producers: `SELECT <kColunasProdutor> FROM produtores p`.
 extern const char *const kColunasProdutor;
 nlohmann::json produtorJson(SQLite::Statement &q);
