@@ -46,7 +46,7 @@ test-fuzz:
 
 test-e2e:
 	@if [ -f e2e/vitest.config.ts ]; then \
-	  LAVRINOX_SERVICO_BIN=$(abspath $(BIN))/lavrinox-servico LAVRINOX_SONDA_BIN=$(abspath $(BIN))/lavrinox-sonda LAVRINOX_DIST=$(abspath dist) npx vitest run --config e2e/vitest.config.ts; \
+	  LAVRINOX_SERVICO_BIN=$(abspath $(BIN))/lavrinox-servico LAVRINOX_SONDA_BIN=$(abspath $(BIN))/lavrinox-sonda LAVRINOX_ARRASTO_BIN=$(abspath $(BIN))/lavrinox-arrasto LAVRINOX_DIST=$(abspath dist) npx vitest run --config e2e/vitest.config.ts; \
 	else echo "sem testes de ponta a ponta"; fi
 
 run: build

@@ -1,5 +1,5 @@
 // Files inside the desktop window: chosen through the native file chooser (a real
-// <input type=file>) and read with the product's readers — a PNG, a report PDF through
+// <input type=file>) or dragged from another program, and read with the product's readers — a PNG, a report PDF through
 // the PDF library's module worker, a zipped shapefile set and a loose one —, and a dose
 // map handed to the product's download, landing in the user's download folder.
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -79,6 +79,40 @@ test("files chosen in the native file chooser are read by the product's readers"
   );
   expect(await janela.errosPagina()).toEqual([]);
 }, 120000);
+
+test("files dragged from another program onto the window are read by the product's readers", async () => {
+  const casos: [string[], object][] = [
+    [["laudo.pdf"], { laudo: ["1234/2024", "1235/2024", "1236/2024"] }],
+    [["sede_gesso_t_ha.dbf", "sede_gesso_t_ha.prj", "sede_gesso_t_ha.shp"], { zonas: [["Zona 1", [2.5]]] }],
+  ];
+  for (const [nomes, esperado] of casos) {
+    const antes = await janela.avaliar<number>("return window.lidos.length;");
+    await janela.arrastarArquivos(nomes.map(arquivo), "#soltar");
+    expect(await janela.esperar(`return window.lidos[${antes}];`), nomes.join(" ")).toEqual({ origem: "soltura", nomes, ...esperado });
+  }
+  expect(await janela.errosPagina()).toEqual([]);
+});
+
+test("the shell gives a page the files of a drop once, and none of a drag that was not dropped", async () => {
+  const listaSoltos = () => janela.avaliar<unknown[]>(`return (await fetch("/__soltura/lista")).json();`);
+  const antes = await janela.avaliar<number>("return window.lidos.length;");
+  await janela.arrastarArquivos([arquivo("laudo.pdf")], "#soltar");
+  await janela.esperar(`return window.lidos[${antes}];`);
+  expect(await listaSoltos()).toEqual([]);
+
+  await janela.arrastarArquivos([arquivo("logo.png")], "#soltar", { soltar: false });
+  await new Promise((r) => setTimeout(r, 1000));
+  expect(await listaSoltos()).toEqual([]);
+  expect(await janela.avaliar("return window.lidos.length;")).toBe(antes + 1);
+  expect(await janela.avaliar(`return (await fetch("/__soltura/0123456789abcdef0123456789abcdef").then(() => "lido", () => "recusado"));`)).toBe("recusado");
+});
+
+test("a file dropped where the page takes none leaves the page where it was", async () => {
+  const endereco = await janela.avaliar<string>("window.__semSair = true; return location.href;");
+  await janela.arrastarArquivos([arquivo("logo.png")], "#rotulo");
+  await new Promise((r) => setTimeout(r, 1000));
+  expect(await janela.avaliar("return [location.href, window.__semSair];")).toEqual([endereco, true]);
+});
 
 test("a dose map handed to the product's download lands in the download folder with its name", async () => {
   const antes = janela.downloads.length;

@@ -9,6 +9,7 @@
  *   await janela.preencher("#login-email", "ana@exemplo.com.br");
  *   janela.aoEscolherArquivos([caminhoDoPng]);              // answers the next native file chooser
  *   await janela.clicarTexto("Enviar logo");                // a real click (X events) on an element
+ *   await janela.arrastarArquivos([caminho], "#alvo");       // files dragged in from another program
  *   const arquivo = await janela.proximoDownload();          // { caminho, nome, bytes } in the profile's Downloads
  *   expect(await janela.avaliar(`return document.title`)).toBe("Lavrinox");
  *   expect(janela.recusados).toEqual([]);                    // addresses the page tried to reach outside
@@ -31,6 +32,7 @@ import { BASE_SERVICO } from "../../web/api/endereco";
 import { abrirTela, type Tela } from "./tela";
 
 const SONDA = process.env.LAVRINOX_SONDA_BIN ?? new URL("../../build/bin/lavrinox-sonda", import.meta.url).pathname;
+const ARRASTO = process.env.LAVRINOX_ARRASTO_BIN ?? new URL("../../build/bin/lavrinox-arrasto", import.meta.url).pathname;
 
 export interface OpcoesJanela {
   /** Base address of this run's service; the page's built service address is redirected to it. */
@@ -90,6 +92,9 @@ export interface Janela {
   /** Types a value into a field the way React notices (the input event after the value). */
   preencher(seletor: string, valor: string): Promise<void>;
   clicar(seletor: string): Promise<void>;
+  /** Drags files from another program's window onto the element and drops them there (or, with
+   * `soltar` false, takes them back to the other window and lets go there). */
+  arrastarArquivos(caminhos: string[], seletor: string, opcoes?: { soltar?: boolean }): Promise<void>;
   /** A real click on the element among `entre` whose text is exactly `texto` (waited for). */
   clicarTexto(texto: string, entre?: string): Promise<void>;
   digitar(texto: string): Promise<void>;
@@ -274,6 +279,11 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
   }
   const xdotool = (...a: string[]) => executar("xdotool", a, ambiente);
   const idJanela = async () => (await xdotool("search", "--sync", "--onlyvisible", "--pid", String(sonda.pid))).split("\n")[0];
+  async function geometria(id: string) {
+    const saida = await xdotool("getwindowgeometry", "--shell", id);
+    const valor = (k: string) => Number(new RegExp(`^${k}=(\\d+)`, "m").exec(saida)?.[1] ?? 0);
+    return { x: valor("X"), y: valor("Y"), largura: valor("WIDTH"), altura: valor("HEIGHT") };
+  }
   // The centre of an element in screen coordinates, and what the page shows on top of it there.
   async function centroNaTela(seletor: string): Promise<{ ponto: [number, number]; origem: [number, number]; cobertoPor: string | null }> {
     const centro = await avaliar<{ x: number; y: number; cobertoPor: string | null } | null>(`
@@ -285,9 +295,8 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
       const topo = document.elementFromPoint(x, y);
       return { x, y, cobertoPor: !topo || el.contains(topo) ? null : (topo.textContent || topo.tagName).trim().slice(0, 60) };`);
     if (!centro) throw new Error(`nenhum elemento ${seletor} na página`);
-    const geometria = await xdotool("getwindowgeometry", "--shell", await idJanela());
-    const valor = (k: string) => Number(new RegExp(`^${k}=(\\d+)`, "m").exec(geometria)?.[1] ?? 0);
-    const origem: [number, number] = [valor("X"), valor("Y")];
+    const { x: gx, y: gy } = await geometria(await idJanela());
+    const origem: [number, number] = [gx, gy];
     return { ponto: [origem[0] + centro.x, origem[1] + centro.y], origem, cobertoPor: centro.cobertoPor };
   }
   // The element's centre once nothing (a toast, say) covers it. The pointer leaves the page
@@ -313,6 +322,31 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
       if (await esperar(`return window.__sondaClique;`, 5000).then(() => true, () => false)) return;
     }
     throw new Error(`o clique em ${seletor} não chegou à página`);
+  }
+
+  // Another program's drag source on the window's display, dragged by the pointer in small
+  // steps (the toolkit starts a drag only after the pointer has moved a little).
+  async function arrastarArquivos(caminhos: string[], seletor: string, { soltar = true } = {}) {
+    const fonte = spawn(ARRASTO, caminhos, { env: ambiente, stdio: ["ignore", "pipe", "pipe"] });
+    let registroFonte = "";
+    fonte.stderr!.on("data", (d) => (registroFonte += d));
+    try {
+      await new Promise<void>((ok, falha) => {
+        fonte.stdout!.on("data", (d) => String(d).includes("pronto") && ok());
+        fonte.once("error", falha);
+        fonte.once("exit", (codigo) => falha(new Error(`a fonte do arrasto terminou (${codigo}): ${registroFonte}`)));
+      });
+      const f = await geometria((await xdotool("search", "--sync", "--onlyvisible", "--pid", String(fonte.pid))).split("\n")[0]);
+      const [x, y] = await pontoLivre(seletor);
+      const [fx, fy] = [f.x + Math.round(f.largura / 2), f.y + Math.round(f.altura / 2)];
+      const passos = [0.25, 0.5, 0.75, 1].flatMap((t) => ["mousemove", String(Math.round(fx + (x - fx) * t)), String(Math.round(fy + (y - fy) * t)), "sleep", "0.15"]);
+      const volta = soltar ? [] : ["mousemove", String(fx), String(fy), "sleep", "0.3"];
+      await xdotool("mousemove", String(fx), String(fy), "mousedown", "1", "mousemove", String(fx + 8), String(fy + 8), "sleep", "0.15", ...passos, "mousemove", String(x + 1), String(y + 1), "sleep", "0.3", ...volta, "mouseup", "1");
+    } catch (e) {
+      throw new Error(`${(e as Error).message}\n${registroFonte}`);
+    } finally {
+      fonte.kill();
+    }
   }
 
   return {
@@ -348,6 +382,7 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
       if (!ok) throw new Error(`nenhum campo ${seletor} na página`);
     },
     clicar: cliqueReal,
+    arrastarArquivos,
     async clicarTexto(texto, entre = "button, a, label, [role=tab], [role=menuitem]") {
       await esperar(
         `document.querySelectorAll("[data-sonda-alvo]").forEach((e) => e.removeAttribute("data-sonda-alvo"));

@@ -27,18 +27,38 @@ std::string z85_encode(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::string make_invoke_key() {
-    std::uint8_t bytes[16];
+namespace {
+
+void random_bytes(std::span<std::uint8_t> bytes) {
     std::size_t filled = 0;
-    while (filled < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    while (filled < bytes.size()) {
+        const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw std::system_error(errno, std::generic_category(), "getrandom");
         }
         filled += static_cast<std::size_t>(n);
     }
+}
+
+}  // namespace
+
+std::string make_invoke_key() {
+    std::uint8_t bytes[16];
+    random_bytes(bytes);
     return z85_encode(bytes);
+}
+
+std::string make_address_token() {
+    std::uint8_t bytes[16];
+    random_bytes(bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const std::uint8_t b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
 }
 
 bool same_key(const std::string& a, const std::string& b) {

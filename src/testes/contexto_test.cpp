@@ -75,4 +75,15 @@ TEST(InvokeKey, IsTwentyZ85CharactersFreshEachTime) {
     EXPECT_FALSE(same_key("abc", "abcd"));
 }
 
+TEST(AddressToken, IsThirtyTwoHexDigitsFreshEachTime) {
+    std::set<std::string> tokens;
+    for (int i = 0; i < 50; ++i) {
+        auto t = make_address_token();
+        EXPECT_EQ(t.size(), 32u);
+        EXPECT_EQ(t.find_first_not_of("0123456789abcdef"), std::string::npos) << t;
+        tokens.insert(t);
+    }
+    EXPECT_EQ(tokens.size(), 50u);
+}
+
 }  // namespace

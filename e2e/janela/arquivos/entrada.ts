@@ -1,5 +1,6 @@
-// Test page for the desktop window: files chosen through the native dialog are
-// read with the product's own readers; a dose map is handed to the product's download.
+// Test page for the desktop window: files chosen through the native dialog or dropped
+// from another program are read with the product's own readers; a dose map is handed
+// to the product's download.
 import JSZip from "jszip";
 import { lerArquivoGeo, type ArquivoEscolhido } from "../../../web/analises/leitores";
 import { baixarArquivo } from "../../../web/geo/baixar";
@@ -75,6 +76,14 @@ entrada.addEventListener("change", async () => {
   const arquivos = [...(entrada.files ?? [])];
   entrada.value = "";
   window.lidos.push({ origem: "escolha", ...((await ler(arquivos)) as object) });
+});
+
+const alvoSoltura = document.getElementById("soltar")!;
+alvoSoltura.addEventListener("dragover", (e) => e.preventDefault());
+alvoSoltura.addEventListener("drop", async (e) => {
+  e.preventDefault();
+  const arquivos = [...(e.dataTransfer?.files ?? [])];
+  window.lidos.push({ origem: "soltura", ...((await ler(arquivos)) as object) });
 });
 
 const ZONAS: Zona[] = [1, 2].map((n) => ({

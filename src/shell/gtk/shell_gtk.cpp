@@ -15,6 +15,7 @@
 #include "motor_gtk.h"
 #include "pintura.h"
 #include "ponte.h"
+#include "soltura_gtk.h"
 
 namespace lavrinox {
 namespace {
@@ -191,7 +192,9 @@ private:
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         const std::string own_pages = std::string(kPageOrigin) + "/*";
         const char* allow[] = {own_pages.c_str(), nullptr};
-        for (const auto& source : start_scripts_) {
+        std::vector<std::string> scripts = start_scripts_;
+        if (config.dragDropEnabled) scripts.emplace_back(gtk::FileDrops::page_script());
+        for (const auto& source : scripts) {
             WebKitUserScript* script =
                 webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
@@ -213,6 +216,7 @@ private:
         g_signal_connect(state->view, "web-process-terminated", G_CALLBACK(&GtkApp::on_web_process_terminated),
                          state.get());
         g_signal_connect(state->view, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), state.get());
+        if (config.dragDropEnabled) drops_.watch(state->view);
         g_signal_connect(window, "destroy", G_CALLBACK(&GtkApp::on_destroy), state.get());
 
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state->view));
@@ -240,6 +244,7 @@ private:
         auto* self = static_cast<GtkApp*>(data);
         std::string path = webkit_uri_scheme_request_get_path(request);
         if (!path.empty() && path.front() == '/') path.erase(0, 1);
+        if (self->drops_.serve(request, path)) return;
         auto asset = serve_path(self->context_.assets, path);
         if (!asset) {
             std::cerr << "erro: o recurso \"" << path << "\" e a página index.html não puderam ser lidos da tabela "
@@ -250,26 +255,13 @@ private:
             self->quit(1);
             return;
         }
-        auto* body = new std::vector<std::uint8_t>(std::move(asset->body));
-        GBytes* bytes = g_bytes_new_with_free_func(
-            body->data(), body->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
-        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-        WebKitURISchemeResponse* response =
-            webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-        g_bytes_unref(bytes);
-        webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
-        webkit_uri_scheme_response_set_status(response, 200, nullptr);
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         // Scripts are loaded with crossorigin; the page's own origin must be allowed explicitly.
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kPageOrigin).c_str());
-        soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
         if (const auto& policy = self->context_.config.contentSecurityPolicy)
             soup_message_headers_append(headers, "Content-Security-Policy",
                                         policy_with_rewrites(*policy, self->rules_).c_str());
-        webkit_uri_scheme_response_set_http_headers(response, headers);
-        webkit_uri_scheme_request_finish_with_response(request, response);
-        g_object_unref(response);
-        g_object_unref(stream);
+        gtk::finish_with_body(request, std::move(asset->body), asset->content_type, headers);
     }
 
     // Commands come only through the web process's bridge, from the main frame of our own origin.
@@ -452,6 +444,7 @@ private:
     std::unique_ptr<gtk::SingleInstance> instance_;
     std::vector<std::string> start_scripts_;
     RequestRules rules_;
+    gtk::FileDrops drops_;
     std::function<void(const std::string&)> page_loaded_;
     gtk::DialogObserver dialog_observer_;
     std::function<void(const DownloadOutcome&)> downloaded_;
