@@ -98,9 +98,10 @@ Resultado list(Chamada &c) {
                           "(:fazenda IS NULL OR z.field_id IN (SELECT id FROM talhoes WHERE farm_id = :fazenda))");
     q->bind(":org", c.org());
     ligarOpcional(*q, q->getIndex(":fazenda"), fazenda);
-    while (q->executeStep()) {
-      Zonas z{q->getColumn(2).getInt64(), q->getColumn(1).getInt64()};
-      auto [atual, novo] = zonas.inserir(vista(*q, 0), z);
+    Leitura l(*q);
+    while (l.proxima()) {
+      Zonas z{l[2].getInt64(), l[1].getInt64()};
+      auto [atual, novo] = zonas.inserir(l.vista(0), z);
       if (!novo && z.rowid > atual->rowid) *atual = z;
     }
   }
@@ -114,13 +115,14 @@ Resultado list(Chamada &c) {
   EscritorJson w(true);
   w.lista();
   OrdemDeCriacao ordem(w.saida());
-  while (q->executeStep()) {
-    auto f = fazendas.achar(vista(*q, T_FAZENDA));
+  Leitura l(*q);
+  while (l.proxima()) {
+    auto f = fazendas.achar(l.vista(T_FAZENDA));
     if (!f) continue;
-    auto z = zonas.achar(vista(*q, T_ID));
-    ordem.antes(vista(*q, T_NOME));
-    escreverTalhao(w, *q, *f, z ? z->n : 0, false);
-    ordem.depois(q->getColumn(kRowid).getInt64());
+    auto z = zonas.achar(l.vista(T_ID));
+    ordem.antes(l.vista(T_NOME));
+    escreverTalhao(w, l, *f, z ? z->n : 0, false);
+    ordem.depois(l[kRowid].getInt64());
   }
   ordem.fechar();
   w.fim();
@@ -135,10 +137,11 @@ Resultado get(Chamada &c) {
                             " FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "
                             "JOIN produtores p ON p.id = f.producer_id WHERE t.id = ?");
   q->bind(1, id);
-  if (!q->executeStep()) naoEncontrado("Talhão não encontrado.");
-  NomesFazenda nomes{q->getColumn(8).getString(), q->getColumn(9).getString()};
+  Leitura l(*q);
+  if (!l.proxima()) naoEncontrado("Talhão não encontrado.");
+  NomesFazenda nomes{l[8].getString(), l[9].getString()};
   EscritorJson w(true);
-  escreverTalhao(w, *q, nomes, q->getColumn(10).getInt64(), true);
+  escreverTalhao(w, l, nomes, l[10].getInt64(), true);
   return Resultado::escrito(std::move(w));
 }
 
