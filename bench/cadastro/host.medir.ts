@@ -1,15 +1,12 @@
 // The same pages inside the desktop host's own window (its test build, WebKitGTK under a virtual
 // display): route change to drawn rows and search keystrokes, and the web process's peak memory (PSS).
 import { it } from "vitest";
-import { spawn } from "node:child_process";
-import { mkdtemp, readFile, readdir, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { readFile, readdir } from "node:fs/promises";
+import { abrirJanela } from "../../e2e/apoio/host";
 import { carteira } from "./carteira";
-import { MEDIDAS_NA_PAGINA, mediana, ms, redirecionarServico } from "./naPagina";
+import { MEDIDAS_NA_PAGINA, mediana, ms } from "./naPagina";
 import { escolhidos, PAGINAS, TAMANHOS } from "./paginas";
 
-const SONDA = process.env.LAVRINOX_SONDA_BIN ?? new URL("../../build/bin/lavrinox-sonda", import.meta.url).pathname;
 const RODADAS = Number(process.env.RODADAS ?? 3);
 
 interface Medidas {
@@ -42,37 +39,20 @@ async function pssWebKit(raiz: number): Promise<number> {
   return kb / 1024;
 }
 
-function rodar(script: string, inicial: string): Promise<{ medidas: Medidas; pssMb: number }> {
-  return mkdtemp(join(tmpdir(), "lavrinox-bench-host-")).then(
-    (perfil) =>
-      new Promise((ok, falha) => {
-        const filho = spawn("xvfb-run", ["-a", "-s", "-screen 0 1600x1000x24", SONDA, "--script-inicial", inicial, "--avaliar", script], {
-          env: { ...process.env, HOME: perfil, XDG_DATA_HOME: join(perfil, "dados"), XDG_CACHE_HOME: join(perfil, "cache") },
-        });
-        let saida = "";
-        let pico = 0;
-        const amostra = setInterval(() => void pssWebKit(filho.pid!).then((mb) => (pico = Math.max(pico, mb))), 250);
-        filho.stdout.on("data", (d) => (saida += d));
-        filho.stderr.on("data", (d) => (saida += d));
-        filho.on("error", falha);
-        filho.on("exit", (codigo) => {
-          clearInterval(amostra);
-          void rm(perfil, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-          const linha = /^resultado (.*)$/m.exec(saida);
-          if (codigo !== 0 || !linha) falha(new Error(`sonda terminou com ${codigo}: ${saida.slice(-1500)}`));
-          else ok({ medidas: JSON.parse(linha[1]) as Medidas, pssMb: pico });
-        });
-      }),
-  );
-}
-
 it("páginas de cadastro na janela do host", async () => {
   for (const tamanho of escolhidos(TAMANHOS)) {
     const { servico, tokens } = await carteira(tamanho);
-    const inicial = `${redirecionarServico(servico.base)}
-      localStorage.setItem("lavrinox.accessToken", ${JSON.stringify(tokens.accessToken)});
-      localStorage.setItem("lavrinox.refreshToken", ${JSON.stringify(tokens.refreshToken)});
-      ${MEDIDAS_NA_PAGINA}`;
+    // The harness points the page's service address (and its security policy) at this run's service.
+    const janela = await abrirJanela({
+      servico: servico.base,
+      scriptsIniciais: [
+        `localStorage.setItem("lavrinox.accessToken", ${JSON.stringify(tokens.accessToken)});
+        localStorage.setItem("lavrinox.refreshToken", ${JSON.stringify(tokens.refreshToken)});`,
+        MEDIDAS_NA_PAGINA,
+      ],
+    });
+    let pssMb = 0;
+    const amostra = setInterval(() => void pssWebKit(janela.pid).then((mb) => (pssMb = Math.max(pssMb, mb))), 250);
     const script = `
       const paginas = ${JSON.stringify(PAGINAS)};
       const medidas = {};
@@ -86,7 +66,8 @@ it("páginas de cadastro na janela do host", async () => {
       }
       return medidas;`;
     try {
-      const { medidas, pssMb } = await rodar(script, inicial);
+      await janela.esperar(`return document.querySelector("main h1");`, 120000);
+      const medidas = await janela.avaliar<Medidas>(script);
       console.log(`cadastro host — ${tamanho.rotulo} (pico de memória do processo web: ${pssMb.toFixed(0)} MB PSS)`);
       for (const p of PAGINAS) {
         const m = medidas[p.nome];
@@ -97,6 +78,8 @@ it("páginas de cadastro na janela do host", async () => {
         console.log(`cadastro host   ${p.nome}: ${partes.filter(Boolean).join("; ")}`);
       }
     } finally {
+      clearInterval(amostra);
+      await janela.fechar();
       await servico.parar();
     }
   }

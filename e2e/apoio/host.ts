@@ -72,6 +72,8 @@ export interface ArquivoBaixado {
 }
 
 export interface Janela {
+  /** The host's process; the engine's processes are its descendants. */
+  pid: number;
   perfil: string;
   pastaDownloads: string;
   /** Environment of the window's session (display, profile, runtime folder) for other programs. */
@@ -350,6 +352,7 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
   }
 
   return {
+    pid: sonda.pid!,
     perfil,
     pastaDownloads: join(perfil, "Downloads"),
     ambiente,
