@@ -1,7 +1,8 @@
 #pragma once
 // A map from text keys to values for the per-list joins in memory: open
-// addressing over one flat table, keys packed in one buffer, so a look-up costs
-// one or two cache lines instead of a chain of heap nodes and a division.
+// addressing over one flat table of small places, each entry with its key
+// inline when short (ids are), so a look-up costs two cache lines instead of a
+// chain of heap nodes and a division.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,13 +17,17 @@ public:
   // The value under `chave`, with `v` put there first when it was absent; the
   // flag says whether it was. The pointer is good until the next insertion.
   std::pair<V *, bool> inserir(std::string_view chave, V v) {
-    if ((entradas_.size() + 1) * 2 > posicoes_.size()) crescer();
+    if ((entradas_.size() + 1) * 4 > posicoes_.size() * 3) crescer();
     uint64_t h = std::hash<std::string_view>{}(chave);
     for (size_t i = h & mascara_;; i = (i + 1) & mascara_) {
       Posicao &p = posicoes_[i];
       if (p.entrada == 0) {
-        entradas_.push_back({chaves_.size(), chave.size(), std::move(v)});
-        chaves_.append(chave);
+        Entrada &e = entradas_.emplace_back(Entrada{std::move(v), static_cast<uint32_t>(chave.size()), 0, {}});
+        if (chave.size() <= kCurta) chave.copy(e.curta, chave.size());
+        else {
+          e.inicio = static_cast<uint32_t>(chaves_.size());
+          chaves_.append(chave);
+        }
         p = {etiqueta(h), static_cast<uint32_t>(entradas_.size())};
         return {&entradas_.back().valor, true};
       }
@@ -50,24 +55,27 @@ private:
     uint32_t hash;    // etiqueta() of the key's hash
     uint32_t entrada; // 1 + index in entradas_, 0 when free
   };
+  static constexpr size_t kCurta = 40;
   struct Entrada {
-    size_t inicio, tamanho; // the key in chaves_
     V valor;
+    uint32_t tamanho;
+    uint32_t inicio; // the key in chaves_ when longer than kCurta
+    char curta[kCurta];
   };
 
-  std::string_view chaveDe(const Posicao &p) const {
-    const Entrada &e = entradas_[p.entrada - 1];
+  std::string_view chaveDe(const Entrada &e) const {
+    if (e.tamanho <= kCurta) return {e.curta, e.tamanho};
     return std::string_view(chaves_).substr(e.inicio, e.tamanho);
   }
+  std::string_view chaveDe(const Posicao &p) const { return chaveDe(entradas_[p.entrada - 1]); }
 
-  // Doubles the table (at least 16 places) and places every entry again.
+  // Doubles the table (at least 16 places, at most 3/4 full) and places every entry again.
   void crescer() {
     size_t n = posicoes_.empty() ? 16 : posicoes_.size() * 2;
     posicoes_.assign(n, Posicao{0, 0});
     mascara_ = n - 1;
     for (size_t k = 0; k < entradas_.size(); ++k) {
-      const Entrada &e = entradas_[k];
-      uint64_t h = std::hash<std::string_view>{}(std::string_view(chaves_).substr(e.inicio, e.tamanho));
+      uint64_t h = std::hash<std::string_view>{}(chaveDe(entradas_[k]));
       size_t i = h & mascara_;
       while (posicoes_[i].entrada != 0) i = (i + 1) & mascara_;
       posicoes_[i] = {etiqueta(h), static_cast<uint32_t>(k + 1)};

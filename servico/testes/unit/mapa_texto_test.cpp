@@ -12,6 +12,8 @@ TEST(MapaTexto, AchaCadaChaveDepoisDeCrescer) {
   EXPECT_EQ(m.achar("x"), nullptr);
   std::vector<std::string> chaves = {"", "a", "aa", std::string("a\0b", 3)};
   for (int i = 0; i < 5000; ++i) chaves.push_back("talhao-" + std::to_string(i));
+  // Keys around the length kept inline, and long ones kept apart.
+  for (size_t n : {39, 40, 41, 200}) chaves.push_back(std::string(n, 'k'));
   for (size_t i = 0; i < chaves.size(); ++i) {
     auto [v, novo] = m.inserir(chaves[i], static_cast<int>(i));
     EXPECT_TRUE(novo) << i;
@@ -25,6 +27,7 @@ TEST(MapaTexto, AchaCadaChaveDepoisDeCrescer) {
   }
   for (const char *ausente : {"b", "talhao-5000", "talhao-", "aaa"}) EXPECT_EQ(m.achar(ausente), nullptr) << ausente;
   EXPECT_EQ(m.achar(std::string_view("a\0c", 3)), nullptr);
+  EXPECT_EQ(m.achar(std::string(199, 'k') + "j"), nullptr);
 }
 
 TEST(MapaTexto, ChavePresenteGuardaOPrimeiroValor) {
