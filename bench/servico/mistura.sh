@@ -4,6 +4,7 @@
 # write changes the list, so the shared answer is dropped and built again).
 # Figures: all requests/s, the reads' requests/s as a share of the HTTP floor
 # (/saude, same connections, same run) and the p99 of all requests.
+# ESCRITAS="0" runs only the shares given.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/servico/comum.sh
@@ -15,7 +16,7 @@ semearTalhoes 200
 
 read -r piso p99piso e1 s1 < <(medir 64 "$URL/saude")
 linha "piso HTTP (/saude)" "$piso" "$p99piso" "$e1" "$s1"
-for P in 0 1 10 75; do
+for P in ${ESCRITAS:-0 1 10 75}; do
   cat >"$TMP/mistura.lua" <<LUA
 local cab = {["authorization"] = "Bearer $TOKEN", ["content-type"] = "application/json"}
 local n = 0

@@ -1,5 +1,6 @@
 // What an adversary tried: crashing, starving or flooding the service, and
 // cross-site calls. Each case here failed on the service before these rules.
+import { request } from "node:http";
 import { connect, type Socket } from "node:net";
 import { gzipSync } from "node:zlib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -32,6 +33,24 @@ function bruto(dados: string | Buffer, prazo = 3000, p = porta()): Promise<strin
     sock.on("error", fim);
     setTimeout(fim, prazo);
     sock.write(dados);
+  });
+}
+
+/** A sign-in sent from `origem` (a loopback address of this machine) to the service on `p`. */
+function loginDe(origem: string, p: number, email: string, senha: string): Promise<{ status: number; corpo: any }> {
+  return new Promise((resolve, reject) => {
+    const corpo = JSON.stringify({ email, senha });
+    const req = request(
+      { host: "127.0.0.1", port: p, localAddress: origem, method: "POST", path: "/trpc/auth.login",
+        headers: { "content-type": "application/json", "content-length": Buffer.byteLength(corpo) } },
+      (res) => {
+        let texto = "";
+        res.on("data", (b) => (texto += b));
+        res.on("end", () => resolve({ status: res.statusCode ?? 0, corpo: JSON.parse(texto) }));
+      },
+    );
+    req.on("error", reject);
+    req.end(corpo);
   });
 }
 
@@ -237,6 +256,41 @@ describe("slow and many clients", () => {
       expect(await me).toMatch(/^HTTP\/1\.1 200/);
       await Promise.all(logins);
       expect(ordem.indexOf("me")).toBe(0);
+    } finally {
+      await pararEApagar(l);
+    }
+  });
+
+  it("a flood of wrong sign-ins from one address: refused beyond its share with a pt-BR message, another address still signs in", async () => {
+    // Real hash cost, so the flood outlasts the queue; every call must end in
+    // an answer (a hang fails the test by its time-out).
+    const l = await iniciarServico({ custoSenha: "interativo" });
+    try {
+      const legitimo = await registrar(l.url);
+      const ocupado = "O serviço está ocupado conferindo outras senhas. Tente novamente em alguns segundos.";
+      const ataque = Promise.all(
+        Array.from({ length: 120 }, (_, i) =>
+          alteracaoCrua(l.url, "auth.login", { email: emailUnico("ataque" + i), senha: "errada" }),
+        ),
+      );
+      await esperar(100);
+      // The same user from another loopback address, as a client elsewhere would be.
+      const deFora = await loginDe("127.0.0.2", Number(new URL(l.url).port), legitimo.email, legitimo.senha);
+      const respostas = await ataque;
+      expect(deFora.status).toBe(200);
+      expect(deFora.corpo.result.data).toHaveProperty("accessToken");
+      const recusadas = respostas.filter((r) => r.status === 429);
+      expect(recusadas.length).toBeGreaterThan(0);
+      for (const r of recusadas)
+        expect(r.corpo.error).toMatchObject({ message: ocupado, data: { code: "TOO_MANY_REQUESTS", path: "auth.login" } });
+      for (const r of respostas.filter((x) => x.status !== 429))
+        expect([r.status, r.corpo.error.message]).toEqual([400, "E-mail ou senha incorretos."]);
+      // From the flooded address itself: signed in, or the same refusal.
+      const mesmo = await alteracaoCrua(l.url, "auth.login", { email: legitimo.email, senha: legitimo.senha });
+      if (mesmo.status !== 200) expect(mesmo.corpo.error.message).toBe(ocupado);
+      await expect(cliente(l.url).auth.login.mutate({ email: legitimo.email, senha: legitimo.senha })).resolves.toHaveProperty(
+        "accessToken",
+      );
     } finally {
       await pararEApagar(l);
     }

@@ -56,8 +56,10 @@ CachesDeAtendimento &caches(Servico &s) {
 
 // The check of an access token, kept while nothing it read is written
 // (revocation, disabling and removal are writes); expiry is checked on every call.
-std::optional<Chamador> autenticarReaproveitando(Servico &s, const std::string &authorization, bool fresco) {
-  if (!fresco) return autenticar(s, authorization);
+using ChamadorGuardado = std::shared_ptr<const std::optional<Chamador>>;
+
+ChamadorGuardado autenticarReaproveitando(Servico &s, const std::string &authorization, bool fresco) {
+  if (!fresco) return std::make_shared<const std::optional<Chamador>>(autenticar(s, authorization));
   auto chamador = caches(s).acessos.obter(
       authorization, std::nullopt,
       [&] {
@@ -68,19 +70,32 @@ std::optional<Chamador> autenticarReaproveitando(Servico &s, const std::string &
         return std::pair{std::make_shared<const std::optional<Chamador>>(std::move(c)), lidas};
       },
       tamanhoChamador);
-  if (!*chamador || agoraSegundos() >= (*chamador)->expiraEm) return std::nullopt;
-  return *chamador;
+  return chamador;
 }
+
+bool vigente(const ChamadorGuardado &c) { return c && *c && agoraSegundos() < (*c)->expiraEm; }
 
 // What an answer depends on besides the stored data: the procedure, its input
 // and who asks (user and their name and e-mail as the token check read them,
 // organisation, role and the portfolio that limits what they see).
-std::string chaveDaResposta(const std::string &caminho, const Chamador &c, const std::string &entrada) {
+std::string chaveDaResposta(std::string_view caminho, const Chamador &c, std::string_view entrada) {
   // Every field of the token check that an answer may show or filter by.
-  std::string chave = caminho + '\n' + c.usuarioId + '\n' + c.nome + '\n' + c.email + '\n' + c.orgId.value_or("") +
-                      '\n' + c.orgTipo + '\n' + c.tecnicoId.value_or("") + '\n' +
-                      (c.papel ? textoDePapel(*c.papel) : "-") + (c.adminPlataforma ? "\nA\n" : "\n-\n");
-  return chave + entrada;
+  auto ou = [](const std::optional<std::string> &t) { return t ? std::string_view(*t) : std::string_view(); };
+  std::string_view partes[] = {caminho,
+                               c.usuarioId,
+                               c.nome,
+                               c.email,
+                               ou(c.orgId),
+                               c.orgTipo,
+                               ou(c.tecnicoId),
+                               c.papel ? textoDePapel(*c.papel) : "-",
+                               c.adminPlataforma ? "A" : "-"};
+  size_t tamanho = entrada.size();
+  for (auto parte : partes) tamanho += parte.size() + 1;
+  std::string chave;
+  chave.reserve(tamanho);
+  for (auto parte : partes) chave.append(parte).push_back('\n');
+  return chave.append(entrada);
 }
 
 // Documents are kept as sent, but no input may nest deeper than this.
@@ -105,8 +120,12 @@ RespostaHttp chamar(Servico &s, const Procedimento &p, const std::string &metodo
     }
     // A commit of another process not yet accounted for: nothing is reused.
     bool fresco = s.banco.semEscritasDeFora();
+    ChamadorGuardado guardado;
     std::optional<Chamador> chamador;
-    if (!pedido.authorization.empty()) chamador = autenticarReaproveitando(s, pedido.authorization, fresco);
+    if (!pedido.authorization.empty()) {
+      guardado = autenticarReaproveitando(s, pedido.authorization, fresco);
+      if (vigente(guardado)) chamador = **guardado;
+    }
     exigirAcesso(p, chamador);
     // A member's writes touch only their organisation's rows.
     std::optional<std::string> org;
@@ -118,8 +137,9 @@ RespostaHttp chamar(Servico &s, const Procedimento &p, const std::string &metodo
       return p.executar(chamada).envelope();
     };
     if (query && p.reaproveitar == Reaproveitar::SIM && chamador && fresco) {
+      bool mesmaChave = !pedido.chave.empty() && guardado == pedido.chamadorDaChave;
       auto corpo = caches(s).respostas.obter(
-          chaveDaResposta(caminho, *chamador, bruto), org,
+          mesmaChave ? pedido.chave : chaveDaResposta(caminho, *chamador, bruto), org,
           [&] {
             s.banco.lerDoZero();
             auto texto = reserva::partilhar(executar());
@@ -153,9 +173,19 @@ bool hostAceito(const Servico &s, const Pedido &p) {
 
 } // namespace
 
+void preparar(Pedido &p) {
+  p.destino = decodificarAlvo(p.alvo);
+  p.procedimento = nullptr;
+  if (!p.destino) return;
+  auto nome = nomeProcedimento(p.destino->caminho);
+  if (nome.empty()) return;
+  auto it = tabelaProcedimentos().find(std::string(nome));
+  if (it != tabelaProcedimentos().end()) p.procedimento = &it->second;
+}
+
 std::optional<RespostaHttp> respostaImediata(Servico &s, const Pedido &p) {
   std::optional<RespostaHttp> r;
-  auto alvo = decodificarAlvo(p.alvo);
+  const auto &alvo = p.destino;
   if (!hostAceito(s, p)) {
     // A page of another site reaching a loopback service through its own name.
     r = erro(CodigoErro::FORBIDDEN, "Endereço do serviço não reconhecido.");
@@ -186,7 +216,7 @@ std::optional<RespostaHttp> respostaImediata(Servico &s, const Pedido &p) {
   } else if (!p.codificacao.empty() && p.codificacao != "identity") {
     // A compressed body could expand far past the body limit.
     r = erro(CodigoErro::UNSUPPORTED_MEDIA_TYPE, "Corpos comprimidos não são aceitos.");
-  } else if (!tabelaProcedimentos().contains(std::string(nomeProcedimento(alvo->caminho)))) {
+  } else if (!p.procedimento) {
     std::string nome(nomeProcedimento(alvo->caminho));
     r = erro(CodigoErro::NOT_FOUND, "Procedimento não encontrado: " + nome + ".", nome);
   } else {
@@ -197,48 +227,51 @@ std::optional<RespostaHttp> respostaImediata(Servico &s, const Pedido &p) {
 }
 
 RespostaHttp atenderProcedimento(Servico &s, const Pedido &p) {
-  auto alvo = decodificarAlvo(p.alvo);
-  std::string nome(nomeProcedimento(alvo->caminho));
   const std::string *entrada = nullptr;
   if (p.metodo == "GET") {
-    if (alvo->entrada) entrada = &*alvo->entrada;
+    if (p.destino->entrada) entrada = &*p.destino->entrada;
   } else {
     entrada = &p.corpo;
   }
-  auto r = chamar(s, tabelaProcedimentos().at(nome), p.metodo, nome, entrada, p);
+  auto r = chamar(s, *p.procedimento, p.metodo, p.procedimento->nome, entrada, p);
   cabecalhosComuns(s, p, r);
   return r;
 }
 
-std::optional<RespostaHttp> respostaGuardada(Servico &s, const Pedido &p) {
+std::optional<RespostaHttp> respostaGuardada(Servico &s, Pedido &p) {
   if (p.metodo != "GET" || p.authorization.empty()) return std::nullopt;
-  auto alvo = decodificarAlvo(p.alvo);
-  if (!alvo) return std::nullopt;
-  std::string nome(nomeProcedimento(alvo->caminho));
-  auto it = tabelaProcedimentos().find(nome);
-  if (it == tabelaProcedimentos().end() || it->second.reaproveitar != Reaproveitar::SIM) return std::nullopt;
+  if (!p.procedimento || p.procedimento->reaproveitar != Reaproveitar::SIM) return std::nullopt;
   if (!s.banco.semEscritasDeFora()) return std::nullopt;
-  auto chamador = caches(s).acessos.achar(p.authorization);
-  if (!chamador || !*chamador || agoraSegundos() >= (*chamador)->expiraEm) return std::nullopt;
+  ChamadorGuardado chamador = caches(s).acessos.achar(p.authorization);
+  if (!vigente(chamador)) return std::nullopt;
   try {
-    exigirAcesso(it->second, **chamador);
+    exigirAcesso(*p.procedimento, **chamador);
   } catch (const ErroRpc &) {
     return std::nullopt; // the worker answers the refusal
   }
-  std::string bruto = alvo->entrada && !alvo->entrada->empty() ? semMarcaDeOrdem(*alvo->entrada) : "";
-  auto corpo = caches(s).respostas.achar(chaveDaResposta(nome, **chamador, bruto));
-  if (!corpo) return std::nullopt;
+  const auto &entrada = p.destino->entrada;
+  std::string bruto = entrada && !entrada->empty() ? semMarcaDeOrdem(*entrada) : "";
+  std::string chave = chaveDaResposta(p.procedimento->nome, **chamador, bruto);
+  auto corpo = caches(s).respostas.achar(chave);
+  if (!corpo) {
+    p.chave = std::move(chave);
+    p.chamadorDaChave = std::move(chamador);
+    return std::nullopt;
+  }
   RespostaHttp r{200, "", {}, {}, {}};
   r.partilhado = std::move(corpo);
   cabecalhosComuns(s, p, r);
   return r;
 }
 
-bool chamadaLenta(const Pedido &p) {
-  auto alvo = decodificarAlvo(p.alvo);
-  if (!alvo) return false;
-  auto it = tabelaProcedimentos().find(std::string(nomeProcedimento(alvo->caminho)));
-  return it != tabelaProcedimentos().end() && it->second.fila == Fila::SENHA;
+RespostaHttp recusaPorFilaCheia(Servico &s, const Pedido &p) {
+  auto r = erro(CodigoErro::TOO_MANY_REQUESTS,
+                "O serviço está ocupado conferindo outras senhas. Tente novamente em alguns segundos.",
+                p.procedimento->nome);
+  cabecalhosComuns(s, p, r);
+  return r;
 }
+
+bool chamadaLenta(const Pedido &p) { return p.procedimento && p.procedimento->fila == Fila::SENHA; }
 
 } // namespace lavrinox

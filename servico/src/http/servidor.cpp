@@ -1,6 +1,7 @@
 #include "http/servidor.hpp"
 
 #include "http/atendimento.hpp"
+#include "http/fila_justa.hpp"
 #include "wire/envelope.hpp"
 #include "wire/reserva.hpp"
 
@@ -13,6 +14,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <cstdio>
 #include <mutex>
@@ -41,7 +43,15 @@ constexpr size_t kLimiteCabecalho = 16 * 1024;
 // Bodies over the limit but under this are read and dropped before the refusal.
 constexpr uint64_t kMaiorDescartado = 64 * 1024 * 1024;
 constexpr int kFiosRede = 2;
-constexpr int kFiosSenha = 4;
+// Password hashes take a quarter of the cores at most, so a flood of sign-ins
+// cannot take the CPU from everyone else. Calls beyond the queue's bound are
+// refused at once (held back a moment, so a client retrying at once does not
+// spin); one address may fill only half of it, and addresses take turns.
+constexpr int kFilaSenhas = 64;
+constexpr int kFilaSenhasPorCliente = kFilaSenhas / 2;
+constexpr auto kAtrasoFilaCheia = 1s;
+
+size_t fiosSenha() { return std::max(1u, std::thread::hardware_concurrency() / 4); }
 
 void registrar(const Servico &s, const std::string &metodo, const std::string &alvo, int status,
                std::chrono::steady_clock::time_point inicio) {
@@ -89,7 +99,7 @@ struct Servidor::Impl {
   Servico &servico;
   asio::io_context rede{kFiosRede};
   asio::thread_pool trabalho;
-  asio::thread_pool senhas{kFiosSenha};
+  FilaJusta senhas{fiosSenha(), kFilaSenhas, kFilaSenhasPorCliente};
   tcp::acceptor aceitador{rede};
   std::optional<asio::ssl::context> ssl;
   std::atomic<int> abertas{0};
@@ -217,15 +227,24 @@ private:
     Pedido p = pedido(req);
     p.corpo = std::move(req.body());
     bool manter = req.keep_alive();
+    preparar(p);
     if (auto r = respostaImediata(srv_.servico, p)) return responder(std::move(*r), manter);
     if (auto r = respostaGuardada(srv_.servico, p)) return responder(std::move(*r), manter);
-    // Procedures run on a worker pool; the answer comes back to this connection.
-    auto &pool = chamadaLenta(p) ? srv_.senhas : srv_.trabalho;
-    asio::post(pool, [self = this->shared_from_this(), p = std::move(p), manter]() mutable {
+    if (!chamadaLenta(p)) return asio::post(srv_.trabalho, tarefa(std::move(p), manter));
+    if (!srv_.senhas.enfileirar(p.cliente, tarefa(p, manter))) {
+      auto r = recusaPorFilaCheia(srv_.servico, p);
+      r.atraso = kAtrasoFilaCheia;
+      responder(std::move(r), manter);
+    }
+  }
+
+  // A procedure call for a worker; its answer comes back to this connection.
+  std::function<void()> tarefa(Pedido p, bool manter) {
+    return [self = this->shared_from_this(), p = std::move(p), manter]() {
       auto r = atenderProcedimento(self->srv_.servico, p);
       asio::post(self->fluxo_.get_executor(),
                  [self, r = std::move(r), manter]() mutable { self->responder(std::move(r), manter); });
-    });
+    };
   }
 
   void responder(RespostaHttp r, bool manter) {
