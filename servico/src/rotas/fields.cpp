@@ -94,10 +94,11 @@ Resultado list(Chamada &c) {
   };
   MapaTexto<Zonas> zonas;
   {
-    Consulta q(c.banco(), "SELECT z.field_id, z.n_zonas, z.rowid FROM zoneamentos z WHERE z.org_id = :org AND "
-                          "(:fazenda IS NULL OR z.field_id IN (SELECT id FROM talhoes WHERE farm_id = :fazenda))");
+    // With a farm, only its fields' entries are sought in the index, not all of the organisation's.
+    Consulta q(c.banco(), std::string("SELECT z.field_id, z.n_zonas, z.rowid FROM zoneamentos z WHERE z.org_id = :org") +
+                              (fazenda ? " AND z.field_id IN (SELECT id FROM talhoes WHERE farm_id = :fazenda)" : ""));
     q->bind(":org", c.org());
-    ligarOpcional(*q, q->getIndex(":fazenda"), fazenda);
+    if (fazenda) q->bind(":fazenda", *fazenda);
     Leitura l(*q);
     while (l.proxima()) {
       Zonas z{l[2].getInt64(), l[1].getInt64()};
