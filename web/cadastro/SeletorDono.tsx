@@ -1,4 +1,4 @@
-import { memo, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode } from "react";
 import { ChevronDown } from "lucide-react";
 import { cn } from "../app/ui";
 
@@ -15,11 +15,39 @@ interface Props {
 
 // The browser's own select: the kit's select re-sorts every item it holds each time it opens, which took
 // seconds with 5,000 producers and tens of seconds with 10,000 farms; the native list opens at once and
-// still jumps to a name as it is typed.
-function SelecaoNativa({ id, rotulo, valor, onValor, className, children }: { id?: string; rotulo?: string; valor: string; onValor(v: string): void; className?: string; children: ReactNode }) {
+// still jumps to a name as it is typed. The owners' options are made with the DOM in one fragment, after
+// the fixed ones React renders: React placing tens of thousands of new options one by one took seconds
+// (each new sibling searches those after it), most of the farms page's load with 50,000 producers.
+function SelecaoNativa({
+  id,
+  rotulo,
+  valor,
+  onValor,
+  className,
+  donos,
+  children,
+}: { id?: string; rotulo?: string; valor: string; onValor(v: string): void; className?: string; donos: readonly Dono[]; children: ReactNode }) {
+  const ref = useRef<HTMLSelectElement>(null);
+  const valorAtual = useRef(valor);
+  valorAtual.current = valor;
+  useLayoutEffect(() => {
+    const select = ref.current!;
+    select.length = select.querySelectorAll("option:not([data-dono])").length;
+    const opcoes = document.createDocumentFragment();
+    for (const d of donos) {
+      const opcao = document.createElement("option");
+      opcao.value = d.id;
+      opcao.textContent = d.nome;
+      opcao.dataset.dono = "";
+      opcoes.append(opcao);
+    }
+    select.append(opcoes);
+    select.value = valorAtual.current;
+  }, [donos]);
   return (
     <div className={cn("relative", className)}>
       <select
+        ref={ref}
         id={id}
         aria-label={rotulo}
         value={valor}
@@ -33,21 +61,11 @@ function SelecaoNativa({ id, rotulo, valor, onValor, className, children }: { id
   );
 }
 
-// Thousands of options: rebuilt only when the owners change.
-const OpcoesDono = memo(function OpcoesDono({ donos }: { donos: readonly Dono[] }) {
-  return donos.map((d) => (
-    <option key={d.id} value={d.id}>
-      {d.nome}
-    </option>
-  ));
-});
-
 /** The owner filter beside a list's search: "all" first, then one entry per owner. */
 export function FiltroDono({ valor, onValor, donos, todos, rotuloTodos }: Props & { todos: string; rotuloTodos: string }) {
   return (
-    <SelecaoNativa rotulo={rotuloTodos} valor={valor} onValor={onValor} className="w-[230px]">
+    <SelecaoNativa rotulo={rotuloTodos} valor={valor} onValor={onValor} className="w-[230px]" donos={donos}>
       <option value={todos}>{rotuloTodos}</option>
-      <OpcoesDono donos={donos} />
     </SelecaoNativa>
   );
 }
@@ -55,11 +73,10 @@ export function FiltroDono({ valor, onValor, donos, todos, rotuloTodos }: Props 
 /** The owner picker of a farm or field form; the placeholder shows while none is chosen. */
 export function SeletorDono({ id, valor, onValor, donos, placeholder }: Props & { id: string; placeholder: string }) {
   return (
-    <SelecaoNativa id={id} valor={valor} onValor={onValor}>
+    <SelecaoNativa id={id} valor={valor} onValor={onValor} donos={donos}>
       <option value="" disabled hidden>
         {placeholder}
       </option>
-      <OpcoesDono donos={donos} />
     </SelecaoNativa>
   );
 }
