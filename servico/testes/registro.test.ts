@@ -97,6 +97,30 @@ describe("fields", () => {
     expect(depois.nZonas).toBe(5);
   });
 
+  it("lists by name with ASCII case folded, equal names in creation order, with and without a farm", async () => {
+    const um = await cadeia("Nomes 1");
+    const dois = await cadeia("Nomes 2");
+    // Created in this order, alternating farms; ids are random, so only the creation order can tie-break.
+    const nomes = ["lote", "Área", "LOTE 2", "LoTe", "área", "Lote", "lote 2", "LOTE", "lote", "Lote 2"];
+    const criados: string[] = [];
+    for (const [i, nome] of nomes.entries()) {
+      const farmId = (i % 2 ? dois : um).f.id;
+      await c.api.fields.create.mutate({ farmId, nome });
+      const lista = await c.api.fields.list.query({ farmId });
+      criados.push(lista.find((t: any) => t.nome === nome && !criados.includes(t.id)).id);
+    }
+    const chave = (nome: string) => nome.replace(/[A-Z]/g, (l) => l.toLowerCase());
+    const esperado = (farmId?: string) =>
+      criados
+        .map((id, i) => ({ id, nome: nomes[i], i, farmId: (i % 2 ? dois : um).f.id }))
+        .filter((t) => !farmId || t.farmId === farmId)
+        .sort((a, b) => (chave(a.nome) < chave(b.nome) ? -1 : chave(a.nome) > chave(b.nome) ? 1 : a.i - b.i))
+        .map((t) => t.id);
+    const nossos = (lista: any[]) => lista.map((t) => t.id).filter((id) => criados.includes(id));
+    expect(nossos(await c.api.fields.list.query())).toEqual(esperado());
+    for (const { f } of [um, dois]) expect(nossos(await c.api.fields.list.query({ farmId: f.id }))).toEqual(esperado(f.id));
+  });
+
   it("an update with only the sampling plan keeps name, farm, outline and area", async () => {
     const { f, t } = await cadeia("Plano");
     const antes = await c.api.fields.get.query({ id: t.id });

@@ -47,11 +47,10 @@ Resultado listAll(Chamada &c) {
   q->bind(1, c.org());
   EscritorJson w(true);
   w.lista();
-  std::string fazenda; // one buffer for every row's key
-  while (q->executeStep()) {
-    fazenda = q->getColumn(A_FAZENDA).getText();
-    auto f = fazendas.find(fazenda);
-    if (f != fazendas.end()) escreverAnalise(w, *q, FormaAnalise::LISTA, &f->second);
+  Leitura l(*q);
+  while (l.proxima()) {
+    auto f = fazendas.achar(l.vista(A_FAZENDA));
+    if (f) escreverAnalise(w, l, FormaAnalise::LISTA, f);
   }
   w.fim();
   return Resultado::escrito(std::move(w));
@@ -65,9 +64,10 @@ Resultado get(Chamada &c) {
                             "JOIN produtores p ON p.id = f.producer_id "
                             "LEFT JOIN talhoes t ON t.id = a.field_id WHERE a.id = ?");
   q->bind(1, id);
-  if (!q->executeStep()) naoEncontrado(kNaoEncontrada);
+  Leitura l(*q);
+  if (!l.proxima()) naoEncontrado(kNaoEncontrada);
   EscritorJson w(true);
-  escreverAnalise(w, *q, FormaAnalise::COMPLETA);
+  escreverAnalise(w, l, FormaAnalise::COMPLETA);
   return Resultado::escrito(std::move(w));
 }
 
@@ -147,7 +147,8 @@ Resultado historico(Chamada &c) {
   q->bind(1, field);
   EscritorJson w(true);
   w.objeto().chave("analises").lista();
-  while (q->executeStep()) escreverAnalise(w, *q, FormaAnalise::RESUMO);
+  Leitura l(*q);
+  while (l.proxima()) escreverAnalise(w, l, FormaAnalise::RESUMO);
   w.fim();
   w.chave("talhao").objeto().chave("nome").texto(nome).fim();
   w.fim();

@@ -4,6 +4,8 @@
 #include "rotas/procedimentos.hpp"
 #include "rotas/registro.hpp"
 
+#include <algorithm>
+
 namespace lavrinox {
 
 namespace {
@@ -20,6 +22,69 @@ namespace fields {
 const char *kZonasDoTalhao =
     "COALESCE((SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = t.id ORDER BY z.rowid DESC LIMIT 1), 0)";
 
+namespace {
+
+// Whether two names are equal under SQLite's NOCASE (ASCII letters folded, the
+// comparison stops at a NUL, then the lengths decide).
+bool mesmoNome(std::string_view a, std::string_view b) {
+  auto dobrar = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (dobrar(x) != dobrar(y)) return false;
+    if (x == 0) break;
+  }
+  return a.size() == b.size();
+}
+
+// Fields are listed by name, then in the order they were created (rowid). The
+// index gives the name order; fields of equal names, written one after the
+// other, are put back in rowid order here, where SQLite would sort every row.
+class OrdemDeCriacao {
+public:
+  explicit OrdemDeCriacao(std::string &saida) : saida_(saida) {}
+
+  // Before writing a field: closes the run of equal names when this one differs.
+  void antes(std::string_view nome) {
+    if (!trechos_.empty() && !mesmoNome(nome, nome_)) fechar();
+    nome_.assign(nome);
+    inicio_ = saida_.size();
+  }
+  // After writing it: where its text lies (without the comma before it).
+  void depois(int64_t rowid) {
+    size_t inicio = inicio_ + (saida_[inicio_] == ',' ? 1 : 0);
+    trechos_.push_back({rowid, inicio, saida_.size()});
+  }
+  void fechar() {
+    if (trechos_.size() > 1 && !std::is_sorted(trechos_.begin(), trechos_.end(), antesDe)) {
+      size_t comeco = trechos_.front().inicio;
+      copia_.assign(saida_, comeco, saida_.size() - comeco);
+      std::sort(trechos_.begin(), trechos_.end(), antesDe);
+      size_t p = comeco;
+      for (size_t i = 0; i < trechos_.size(); ++i) {
+        if (i > 0) saida_[p++] = ',';
+        const auto &t = trechos_[i];
+        copia_.copy(saida_.data() + p, t.fim - t.inicio, t.inicio - comeco);
+        p += t.fim - t.inicio;
+      }
+    }
+    trechos_.clear();
+  }
+
+private:
+  struct Trecho {
+    int64_t rowid;
+    size_t inicio, fim;
+  };
+  static bool antesDe(const Trecho &a, const Trecho &b) { return a.rowid < b.rowid; }
+  std::string &saida_;
+  std::string nome_, copia_;
+  size_t inicio_ = 0;
+  std::vector<Trecho> trechos_;
+};
+
+} // namespace
+
 Resultado list(Chamada &c) {
   auto fazenda = c.entrada.identificadorOpcional("farmId", kMsgFazenda);
   auto fazendas = fazendasVisiveis(c);
@@ -27,34 +92,40 @@ Resultado list(Chamada &c) {
   struct Zonas {
     int64_t rowid, n;
   };
-  std::unordered_map<std::string, Zonas> zonas;
+  MapaTexto<Zonas> zonas;
   {
-    Consulta q(c.banco(), "SELECT z.field_id, z.n_zonas, z.rowid FROM zoneamentos z WHERE z.org_id = :org AND "
-                          "(:fazenda IS NULL OR z.field_id IN (SELECT id FROM talhoes WHERE farm_id = :fazenda))");
+    // With a farm, only its fields' entries are sought in the index, not all of the organisation's.
+    Consulta q(c.banco(), std::string("SELECT z.field_id, z.n_zonas, z.rowid FROM zoneamentos z WHERE z.org_id = :org") +
+                              (fazenda ? " AND z.field_id IN (SELECT id FROM talhoes WHERE farm_id = :fazenda)" : ""));
     q->bind(":org", c.org());
-    ligarOpcional(*q, q->getIndex(":fazenda"), fazenda);
-    while (q->executeStep()) {
-      Zonas z{q->getColumn(2).getInt64(), q->getColumn(1).getInt64()};
-      auto [it, novo] = zonas.try_emplace(q->getColumn(0).getString(), z);
-      if (!novo && z.rowid > it->second.rowid) it->second = z;
+    if (fazenda) q->bind(":fazenda", *fazenda);
+    Leitura l(*q);
+    while (l.proxima()) {
+      Zonas z{l[2].getInt64(), l[1].getInt64()};
+      auto [atual, novo] = zonas.inserir(l.vista(0), z);
+      if (!novo && z.rowid > atual->rowid) *atual = z;
     }
   }
-  Consulta q(c.banco(), std::string("SELECT ") + kColunasTalhao +
-                            " FROM talhoes t WHERE t.org_id = :org AND (:fazenda IS NULL OR t.farm_id = :fazenda) "
-                            "ORDER BY t.nome COLLATE NOCASE, t.rowid");
+  // Each filter walks its own covering index in name order; the rowid follows the field's columns.
+  constexpr int kRowid = T_GEOJSON;
+  Consulta q(c.banco(), std::string("SELECT ") + kColunasTalhao + ", t.rowid FROM talhoes t WHERE " +
+                            (fazenda ? "t.farm_id = :fazenda AND t.org_id = :org" : "t.org_id = :org") +
+                            " ORDER BY t.nome COLLATE NOCASE");
   q->bind(":org", c.org());
-  ligarOpcional(*q, q->getIndex(":fazenda"), fazenda);
+  if (fazenda) q->bind(":fazenda", *fazenda);
   EscritorJson w(true);
   w.lista();
-  std::string chave; // one buffer for every row's keys
-  while (q->executeStep()) {
-    chave = q->getColumn(T_FAZENDA).getText();
-    auto f = fazendas.find(chave);
-    if (f == fazendas.end()) continue;
-    chave = q->getColumn(T_ID).getText();
-    auto z = zonas.find(chave);
-    escreverTalhao(w, *q, f->second, z == zonas.end() ? 0 : z->second.n, false);
+  OrdemDeCriacao ordem(w.saida());
+  Leitura l(*q);
+  while (l.proxima()) {
+    auto f = fazendas.achar(l.vista(T_FAZENDA));
+    if (!f) continue;
+    auto z = zonas.achar(l.vista(T_ID));
+    ordem.antes(l.vista(T_NOME));
+    escreverTalhao(w, l, *f, z ? z->n : 0, false);
+    ordem.depois(l[kRowid].getInt64());
   }
+  ordem.fechar();
   w.fim();
   return Resultado::escrito(std::move(w));
 }
@@ -67,10 +138,11 @@ Resultado get(Chamada &c) {
                             " FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "
                             "JOIN produtores p ON p.id = f.producer_id WHERE t.id = ?");
   q->bind(1, id);
-  if (!q->executeStep()) naoEncontrado("Talhão não encontrado.");
-  NomesFazenda nomes{q->getColumn(8).getString(), q->getColumn(9).getString()};
+  Leitura l(*q);
+  if (!l.proxima()) naoEncontrado("Talhão não encontrado.");
+  NomesFazenda nomes{l[8].getString(), l[9].getString()};
   EscritorJson w(true);
-  escreverTalhao(w, *q, nomes, q->getColumn(10).getInt64(), true);
+  escreverTalhao(w, l, nomes, l[10].getInt64(), true);
   return Resultado::escrito(std::move(w));
 }
 

@@ -6,13 +6,6 @@ namespace {
 
 std::string texto(SQLite::Statement &q, const char *coluna) { return q.getColumn(coluna).getString(); }
 
-// A column's text as SQLite holds it, without a copy (empty for NULL); good until the next step.
-std::string_view vista(SQLite::Statement &q, int coluna) {
-  auto c = q.getColumn(coluna);
-  const char *t = c.getText();
-  return {t, static_cast<size_t>(c.getBytes())};
-}
-
 nlohmann::json textoOuNulo(SQLite::Statement &q, const char *coluna) {
   auto c = q.getColumn(coluna);
   if (c.isNull()) return nullptr;
@@ -28,29 +21,29 @@ void seHouver(nlohmann::json &objeto, const char *chave, SQLite::Statement &q, c
   else objeto[chave] = c.getString();
 }
 
-void seHouver(EscritorJson &w, const char *chave, SQLite::Statement &q, int coluna) {
-  auto c = q.getColumn(coluna);
+void seHouver(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
+  const auto &c = q[coluna];
   if (c.isNull()) return;
   w.chave(chave);
   if (c.isInteger()) w.inteiro(c.getInt64());
   else if (c.isFloat()) w.numero(c.getDouble());
-  else w.texto(vista(q, coluna));
+  else w.texto(vista(c));
 }
 
-void textoOuNulo(EscritorJson &w, const char *chave, SQLite::Statement &q, int coluna) {
+void textoOuNulo(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
   w.chave(chave);
-  if (q.getColumn(coluna).isNull()) w.nulo();
-  else w.texto(vista(q, coluna));
+  if (q[coluna].isNull()) w.nulo();
+  else w.texto(q.vista(coluna));
 }
 
 // Stored documents are written as the JSON text they were saved with.
-void documentoSeHouver(EscritorJson &w, const char *chave, SQLite::Statement &q, int coluna) {
-  if (!q.getColumn(coluna).isNull()) w.chave(chave).bruto(vista(q, coluna));
+void documentoSeHouver(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
+  if (!q[coluna].isNull()) w.chave(chave).bruto(q.vista(coluna));
 }
 
-void documentoOuNulo(EscritorJson &w, const char *chave, SQLite::Statement &q, int coluna) {
-  if (q.getColumn(coluna).isNull()) w.chave(chave).nulo();
-  else w.chave(chave).bruto(vista(q, coluna));
+void documentoOuNulo(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
+  if (q[coluna].isNull()) w.chave(chave).nulo();
+  else w.chave(chave).bruto(q.vista(coluna));
 }
 
 void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) {
@@ -60,6 +53,18 @@ void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) {
 }
 
 } // namespace
+
+std::string_view vista(const SQLite::Column &c) {
+  const char *t = c.getText();
+  return {t, static_cast<size_t>(c.getBytes())};
+}
+
+bool Leitura::proxima() {
+  if (!q_.executeStep()) return false;
+  if (colunas_.empty())
+    for (int i = 0; i < q_.getColumnCount(); ++i) colunas_.push_back(q_.getColumn(i));
+  return true;
+}
 
 const char *const kColunasProdutor =
     "p.id AS id, p.nome AS nome, p.documento AS documento, p.contato AS contato, p.criado_em AS criado_em";
@@ -91,23 +96,23 @@ const char *const kDocumentosTalhao =
     "t.geojson AS geojson, t.plano_amostragem AS plano_amostragem, t.coletas AS coletas";
 
 // Members are written in key order, as the other answers have them.
-void escreverTalhao(EscritorJson &w, SQLite::Statement &q, const NomesFazenda &fazenda, int64_t nZonas,
+void escreverTalhao(EscritorJson &w, const Leitura &q, const NomesFazenda &fazenda, int64_t nZonas,
                     bool documentos) {
   w.objeto();
   seHouver(w, "areaHa", q, T_AREA);
   // Outline and plan are absent until written; collections are a list.
   if (documentos) {
     w.chave("coletas");
-    if (q.getColumn(T_COLETAS).isNull()) w.lista().fim();
-    else w.bruto(vista(q, T_COLETAS));
+    if (q[T_COLETAS].isNull()) w.lista().fim();
+    else w.bruto(q.vista(T_COLETAS));
   }
-  w.chave("createdAt").texto(vista(q, T_CRIADO));
+  w.chave("createdAt").texto(q.vista(T_CRIADO));
   escreverNomesFazenda(w, fazenda);
-  w.chave("farmId").texto(vista(q, T_FAZENDA));
+  w.chave("farmId").texto(q.vista(T_FAZENDA));
   if (documentos) documentoSeHouver(w, "geojson", q, T_GEOJSON);
-  w.chave("id").texto(vista(q, T_ID));
+  w.chave("id").texto(q.vista(T_ID));
   w.chave("nZonas").inteiro(nZonas);
-  w.chave("nome").texto(vista(q, T_NOME));
+  w.chave("nome").texto(q.vista(T_NOME));
   if (documentos) documentoSeHouver(w, "planoAmostragem", q, T_PLANO);
   w.fim();
 }
@@ -117,23 +122,23 @@ const char *const kColunasZoneamento =
     "z.area_ha AS area_ha, z.criado_em AS criado_em, z.atualizado_em AS atualizado_em";
 const char *const kJuncaoZoneamento = "z.geojson AS geojson, t.nome AS talhao_nome, f.nome AS fazenda_nome";
 
-void escreverZoneamento(EscritorJson &w, SQLite::Statement &q, bool completo) {
+void escreverZoneamento(EscritorJson &w, const Leitura &q, bool completo) {
   w.objeto();
-  w.chave("areaHa").numero(q.getColumn(Z_AREA).getDouble());
-  w.chave("createdAt").texto(vista(q, Z_CRIADO));
+  w.chave("areaHa").numero(q[Z_AREA].getDouble());
+  w.chave("createdAt").texto(q.vista(Z_CRIADO));
   if (completo) {
     w.chave("field").objeto();
-    w.chave("farm").objeto().chave("nome").texto(vista(q, Z_FAZENDA_NOME)).fim();
-    w.chave("nome").texto(vista(q, Z_TALHAO_NOME));
+    w.chave("farm").objeto().chave("nome").texto(q.vista(Z_FAZENDA_NOME)).fim();
+    w.chave("nome").texto(q.vista(Z_TALHAO_NOME));
     w.fim();
   }
-  w.chave("fieldId").texto(vista(q, Z_TALHAO));
-  if (completo) w.chave("geojson").bruto(vista(q, Z_GEOJSON));
-  w.chave("id").texto(vista(q, Z_ID));
-  w.chave("nZonas").inteiro(q.getColumn(Z_ZONAS).getInt64());
-  w.chave("nome").texto(vista(q, Z_NOME));
-  w.chave("origem").texto(vista(q, Z_ORIGEM));
-  w.chave("updatedAt").texto(vista(q, Z_ATUALIZADO));
+  w.chave("fieldId").texto(q.vista(Z_TALHAO));
+  if (completo) w.chave("geojson").bruto(q.vista(Z_GEOJSON));
+  w.chave("id").texto(q.vista(Z_ID));
+  w.chave("nZonas").inteiro(q[Z_ZONAS].getInt64());
+  w.chave("nome").texto(q.vista(Z_NOME));
+  w.chave("origem").texto(q.vista(Z_ORIGEM));
+  w.chave("updatedAt").texto(q.vista(Z_ATUALIZADO));
   w.fim();
 }
 
@@ -146,7 +151,7 @@ const char *const kColunasAnaliseCompleta =
     "p.documento AS produtor_documento, t.nome AS talhao_nome, t.area_ha AS talhao_area, "
     "t.id IS NOT NULL AS tem_talhao";
 
-void escreverAnalise(EscritorJson &w, SQLite::Statement &q, FormaAnalise forma, const NomesFazenda *fazenda) {
+void escreverAnalise(EscritorJson &w, const Leitura &q, FormaAnalise forma, const NomesFazenda *fazenda) {
   bool completa = forma == FormaAnalise::COMPLETA;
   w.objeto();
   textoOuNulo(w, "assinadoEm", q, A_ASSINADO);
@@ -154,38 +159,38 @@ void escreverAnalise(EscritorJson &w, SQLite::Statement &q, FormaAnalise forma, 
     documentoOuNulo(w, "casamentoJson", q, A_CASAMENTO);
     documentoOuNulo(w, "configJson", q, A_CONFIG);
   }
-  w.chave("createdAt").texto(vista(q, A_CRIADO));
+  w.chave("createdAt").texto(q.vista(A_CRIADO));
   if (forma == FormaAnalise::LISTA) escreverNomesFazenda(w, *fazenda);
   if (completa) {
     w.chave("farm").objeto();
     seHouver(w, "municipio", q, A_MUNICIPIO);
-    w.chave("nome").texto(vista(q, A_FAZENDA_NOME));
+    w.chave("nome").texto(q.vista(A_FAZENDA_NOME));
     w.chave("producer").objeto();
     seHouver(w, "documento", q, A_PRODUTOR_DOCUMENTO);
-    w.chave("nome").texto(vista(q, A_PRODUTOR_NOME));
+    w.chave("nome").texto(q.vista(A_PRODUTOR_NOME));
     w.fim();
     seHouver(w, "uf", q, A_UF);
     w.fim();
   }
-  w.chave("farmId").texto(vista(q, A_FAZENDA));
+  w.chave("farmId").texto(q.vista(A_FAZENDA));
   textoOuNulo(w, "fieldId", q, A_TALHAO);
   if (completa) documentoOuNulo(w, "geometriaJson", q, A_GEOMETRIA);
-  w.chave("id").texto(vista(q, A_ID));
+  w.chave("id").texto(q.vista(A_ID));
   if (completa) documentoOuNulo(w, "laudoJson", q, A_LAUDO);
-  w.chave("nome").texto(vista(q, A_NOME));
+  w.chave("nome").texto(q.vista(A_NOME));
   textoOuNulo(w, "safra", q, A_SAFRA);
-  w.chave("status").texto(vista(q, A_STATUS));
+  w.chave("status").texto(q.vista(A_STATUS));
   // A field that was removed leaves the analysis without `talhao`.
-  if (completa && q.getColumn(A_TEM_TALHAO).getInt() != 0) {
+  if (completa && q[A_TEM_TALHAO].getInt() != 0) {
     w.chave("talhao").objeto();
-    auto area = q.getColumn(A_TALHAO_AREA);
+    auto area = q[A_TALHAO_AREA];
     w.chave("areaHa");
     if (area.isNull()) w.nulo();
     else w.numero(area.getDouble());
-    w.chave("nome").texto(vista(q, A_TALHAO_NOME));
+    w.chave("nome").texto(q.vista(A_TALHAO_NOME));
     w.fim();
   }
-  w.chave("updatedAt").texto(vista(q, A_ATUALIZADO));
+  w.chave("updatedAt").texto(q.vista(A_ATUALIZADO));
   w.fim();
 }
 

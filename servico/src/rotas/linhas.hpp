@@ -7,8 +7,28 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace lavrinox {
+
+// A column's text as SQLite holds it, without a copy (empty for NULL); good until the next step.
+std::string_view vista(const SQLite::Column &c);
+inline std::string_view vista(SQLite::Statement &q, int coluna) { return vista(q.getColumn(coluna)); }
+
+// The rows of a statement read through one column object per column, made at
+// the first row and kept (each reads the current row): making one per read
+// costs two atomic reference-count updates, which long lists feel.
+class Leitura {
+public:
+  explicit Leitura(SQLite::Statement &q) : q_(q) {}
+  bool proxima();
+  const SQLite::Column &operator[](int coluna) const { return colunas_[static_cast<size_t>(coluna)]; }
+  std::string_view vista(int coluna) const { return lavrinox::vista((*this)[coluna]); }
+
+private:
+  SQLite::Statement &q_;
+  std::vector<SQLite::Column> colunas_;
+};
 
 // Producers: `SELECT <kColunasProdutor> FROM produtores p`.
 extern const char *const kColunasProdutor;
@@ -33,7 +53,7 @@ struct NomesFazenda {
 extern const char *const kColunasTalhao;
 extern const char *const kDocumentosTalhao;
 enum ColunaTalhao : int { T_ID, T_FAZENDA, T_NOME, T_AREA, T_CRIADO, T_GEOJSON, T_PLANO, T_COLETAS };
-void escreverTalhao(EscritorJson &w, SQLite::Statement &q, const NomesFazenda &fazenda, int64_t nZonas,
+void escreverTalhao(EscritorJson &w, const Leitura &q, const NomesFazenda &fazenda, int64_t nZonas,
                     bool documentos);
 
 // Zone sets: `... FROM zoneamentos z`; `completo` with `kJuncaoZoneamento` (over
@@ -43,7 +63,7 @@ extern const char *const kJuncaoZoneamento;
 enum ColunaZoneamento : int {
   Z_ID, Z_TALHAO, Z_NOME, Z_ORIGEM, Z_ZONAS, Z_AREA, Z_CRIADO, Z_ATUALIZADO, Z_GEOJSON, Z_TALHAO_NOME, Z_FAZENDA_NOME
 };
-void escreverZoneamento(EscritorJson &w, SQLite::Statement &q, bool completo);
+void escreverZoneamento(EscritorJson &w, const Leitura &q, bool completo);
 
 // Analyses: the summary columns over `analises a`; the list adds the farm's
 // names (`fazenda`); the whole record adds the documents and the joined farm,
@@ -56,7 +76,7 @@ enum ColunaAnalise : int {
   A_LAUDO, A_GEOMETRIA, A_CONFIG, A_CASAMENTO, A_FAZENDA_NOME, A_MUNICIPIO, A_UF, A_PRODUTOR_NOME,
   A_PRODUTOR_DOCUMENTO, A_TALHAO_NOME, A_TALHAO_AREA, A_TEM_TALHAO
 };
-void escreverAnalise(EscritorJson &w, SQLite::Statement &q, FormaAnalise forma,
+void escreverAnalise(EscritorJson &w, const Leitura &q, FormaAnalise forma,
                      const NomesFazenda *fazenda = nullptr);
 
 // Scheduled collections: `... FROM programacoes g LEFT JOIN usuarios u` (the collector).

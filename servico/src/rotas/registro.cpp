@@ -36,7 +36,7 @@ FazendasVisiveis fazendasVisiveis(Chamada &c) {
   ligarVisibilidade(*q, c.org(), v);
   FazendasVisiveis fazendas;
   while (q->executeStep())
-    fazendas.emplace(q->getColumn(0).getString(), NomesFazenda{q->getColumn(1).getString(), q->getColumn(2).getString()});
+    fazendas.inserir(vista(*q, 0), NomesFazenda{q->getColumn(1).getString(), q->getColumn(2).getString()});
   return fazendas;
 }
 

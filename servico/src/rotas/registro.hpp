@@ -3,8 +3,8 @@
 // caller may see, and partial updates.
 #include "rotas/contexto.hpp"
 #include "rotas/linhas.hpp"
+#include "rotas/mapa_texto.hpp"
 
-#include <unordered_map>
 #include <vector>
 
 namespace lavrinox {
@@ -19,7 +19,7 @@ std::string fazendaDoTalhao(Chamada &c, const std::string &fieldId);
 
 // The farms of the current organisation the caller may see, with their names,
 // by id: lists read them once and join their rows in memory.
-using FazendasVisiveis = std::unordered_map<std::string, NomesFazenda>;
+using FazendasVisiveis = MapaTexto<NomesFazenda>;
 FazendasVisiveis fazendasVisiveis(Chamada &c);
 
 // DELETE of one record by id, after `exigir` found it

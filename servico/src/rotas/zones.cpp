@@ -41,7 +41,8 @@ Resultado list(Chamada &c) {
   q->bind(1, field);
   EscritorJson w(true);
   w.lista();
-  while (q->executeStep()) escreverZoneamento(w, *q, false);
+  Leitura l(*q);
+  while (l.proxima()) escreverZoneamento(w, l, false);
   w.fim();
   return Resultado::escrito(std::move(w));
 }
@@ -53,9 +54,10 @@ Resultado get(Chamada &c) {
                             " FROM zoneamentos z JOIN talhoes t ON t.id = z.field_id "
                             "JOIN fazendas f ON f.id = t.farm_id WHERE z.id = ?");
   q->bind(1, id);
-  if (!q->executeStep()) naoEncontrado(kNaoEncontrado);
+  Leitura l(*q);
+  if (!l.proxima()) naoEncontrado(kNaoEncontrado);
   EscritorJson w(true);
-  escreverZoneamento(w, *q, true);
+  escreverZoneamento(w, l, true);
   return Resultado::escrito(std::move(w));
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace lavrinox {
@@ -31,6 +32,17 @@ constexpr std::array<bool, 256> kComoEsta = [] {
   for (int c = 0x20; c < 0x80; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
   return t;
 }();
+
+// Whether the 8 bytes at `p` are all written as they are (none below 0x20, none
+// a quote or a backslash, none of 0x80 or more), tested together.
+bool oitoComoEstao(const char *p) {
+  constexpr uint64_t uns = 0x0101010101010101ull, altos = 0x8080808080808080ull;
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  auto temZero = [](uint64_t v) { return (v - uns) & ~v & altos; };
+  uint64_t abaixo = (x - uns * 0x20) & ~x & altos;
+  return ((x & altos) | abaixo | temZero(x ^ (uns * '"')) | temZero(x ^ (uns * '\\'))) == 0;
+}
 
 } // namespace
 
@@ -84,6 +96,10 @@ void EscritorJson::aspas(std::string_view s) {
   saida_ += '"';
   size_t inicio = 0;
   for (size_t i = 0; i < s.size();) {
+    if (i + 8 <= s.size() && oitoComoEstao(s.data() + i)) {
+      i += 8;
+      continue;
+    }
     auto c = static_cast<unsigned char>(s[i]);
     if (kComoEsta[c]) {
       ++i;
