@@ -280,7 +280,9 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
     }
   }
   const xdotool = (...a: string[]) => executar("xdotool", a, ambiente);
-  const idJanela = async () => (await xdotool("search", "--sync", "--onlyvisible", "--pid", String(sonda.pid))).split("\n")[0];
+  // The first visible window of a process on the window's display.
+  const janelaDe = async (pid: number) => (await xdotool("search", "--sync", "--onlyvisible", "--pid", String(pid))).split("\n")[0];
+  const idJanela = () => janelaDe(sonda.pid!);
   async function geometria(id: string) {
     const saida = await xdotool("getwindowgeometry", "--shell", id);
     const valor = (k: string) => Number(new RegExp(`^${k}=(\\d+)`, "m").exec(saida)?.[1] ?? 0);
@@ -297,8 +299,8 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
       const topo = document.elementFromPoint(x, y);
       return { x, y, cobertoPor: !topo || el.contains(topo) ? null : (topo.textContent || topo.tagName).trim().slice(0, 60) };`);
     if (!centro) throw new Error(`nenhum elemento ${seletor} na página`);
-    const { x: gx, y: gy } = await geometria(await idJanela());
-    const origem: [number, number] = [gx, gy];
+    const janela = await geometria(await idJanela());
+    const origem: [number, number] = [janela.x, janela.y];
     return { ponto: [origem[0] + centro.x, origem[1] + centro.y], origem, cobertoPor: centro.cobertoPor };
   }
   // The element's centre once nothing (a toast, say) covers it. The pointer leaves the page
@@ -336,9 +338,9 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
       await new Promise<void>((ok, falha) => {
         fonte.stdout!.on("data", (d) => String(d).includes("pronto") && ok());
         fonte.once("error", falha);
-        fonte.once("exit", (codigo) => falha(new Error(`a fonte do arrasto terminou (${codigo}): ${registroFonte}`)));
+        fonte.once("exit", (codigo) => falha(new Error(`a fonte do arrasto terminou (${codigo})`)));
       });
-      const f = await geometria((await xdotool("search", "--sync", "--onlyvisible", "--pid", String(fonte.pid))).split("\n")[0]);
+      const f = await geometria(await janelaDe(fonte.pid!));
       const [x, y] = await pontoLivre(seletor);
       const [fx, fy] = [f.x + Math.round(f.largura / 2), f.y + Math.round(f.altura / 2)];
       const passos = [0.25, 0.5, 0.75, 1].flatMap((t) => ["mousemove", String(Math.round(fx + (x - fx) * t)), String(Math.round(fy + (y - fy) * t)), "sleep", "0.15"]);
