@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <vector>
 
 namespace lavrinox {
@@ -25,19 +26,30 @@ Tabelas bitOuTodas(const Banco &b, const char *tabela) {
 
 } // namespace
 
+// Page cache of a reader connection, in KB: room for the list indexes of a
+// large organisation, so a warm connection reads them from memory.
+constexpr int kCacheDaLeitoraKb = 32 * 1024;
+// Reader connections kept idle: about the cores that can run a call at once.
+constexpr size_t kOciosasMax = 8;
+// SQLite's whole heap (all page caches): past it, caches reuse their own
+// least recently used pages instead of growing.
+constexpr int64_t kLimiteDoHeap = 256ll * 1024 * 1024;
+
 struct ConexaoLocal {
-  ConexaoLocal(const std::string &caminho, Banco *banco)
+  ConexaoLocal(const std::string &caminho, Banco *banco, int cacheKb = 0)
       : db(caminho, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX) {
-    // No mutex of SQLite's own: a reader connection is thread_local (used by its
-    // thread only), and the writer is used only under the writer's lock.
+    // No mutex of SQLite's own: a reader connection is lent to one thread at
+    // a time (see `Banco::Emprestimo`), and the writer is used only under the
+    // writer's lock.
+    // First, so the pragmas below that read the schema wait for a busy file too.
+    db.exec("PRAGMA busy_timeout = 10000");
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA synchronous = FULL");
-    db.exec("PRAGMA busy_timeout = 10000");
     // No memory mapping: after any commit by another connection a mapped
     // reader unmaps the whole file on its next read, and each munmap stops
-    // every core that runs one of our threads. The page cache stays at
-    // SQLite's default (2 MB), so memory is bounded per thread.
+    // every core that runs one of our threads.
     db.exec("PRAGMA mmap_size = 0");
+    if (cacheKb > 0) db.exec("PRAGMA cache_size = -" + std::to_string(cacheKb));
     // dobrar(text): lower case without accents, for searches.
     sqlite3_create_function_v2(db.getHandle(), "dobrar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                [](sqlite3_context *ctx, int, sqlite3_value **args) {
@@ -136,15 +148,23 @@ struct ConexaoLocal {
 
 namespace {
 
-thread_local std::unordered_map<uint64_t, std::unique_ptr<ConexaoLocal>> conexoes;
 thread_local int profundidade = 0;
 thread_local ConexaoLocal *emTransacao = nullptr;
 thread_local std::optional<std::string> orgDoEscopo;
 
-ConexaoLocal &local(uint64_t serie, const std::string &caminho, Banco *banco) {
-  auto &c = conexoes[serie];
-  if (!c) c = std::make_unique<ConexaoLocal>(caminho, banco);
-  return *c;
+// This thread's loans, per database: the connection lent (none until the
+// first read) and how many loans hold it.
+struct Emprestada {
+  uint64_t serie;
+  std::unique_ptr<ConexaoLocal> conexao;
+  int usos;
+};
+thread_local std::vector<Emprestada> emprestadas;
+
+Emprestada *emprestadaDe(uint64_t serie) {
+  for (auto &e : emprestadas)
+    if (e.serie == serie) return &e;
+  return nullptr;
 }
 
 // The organisation's own rows: only its members see them.
@@ -153,20 +173,103 @@ const char *const kTabelasDaOrganizacao[] = {"produtores", "carteiras", "fazenda
 
 } // namespace
 
-Banco::Banco(std::string caminho) : caminho_(std::move(caminho)), serie_(proximaSerie++) {
-  auto &db = conexao();
-  db.exec("PRAGMA journal_mode = WAL");
-  aplicarMigracoes(db);
-  mapearTabelas();
+Banco::Banco(std::string caminho) : caminho_(std::move(caminho)), serie_(proximaSerie++), ociosasMax_(kOciosasMax) {
+  sqlite3_soft_heap_limit64(kLimiteDoHeap);
+  {
+    Emprestimo e(*this);
+    auto &db = leitora().db;
+    db.exec("PRAGMA journal_mode = WAL");
+    aplicarMigracoes(db);
+    mapearTabelas();
+  }
   escritora_ = std::make_unique<ConexaoLocal>(caminho_, this);
   escritora_->escutarEscritas(this);
   versaoEscritora_ = escritora_->versaoDosDados();
 }
 
-Banco::~Banco() { conexoes.erase(serie_); }
+Banco::~Banco() = default;
+
+Banco::Emprestimo::Emprestimo(Banco &banco) : banco_(banco) {
+  if (auto *e = emprestadaDe(banco.serie_))
+    ++e->usos;
+  else
+    emprestadas.push_back({banco.serie_, nullptr, 1});
+}
+
+Banco::Emprestimo::~Emprestimo() {
+  auto *e = emprestadaDe(banco_.serie_);
+  if (--e->usos > 0) return;
+  // No loan of this thread is left, so no statement of it is in use here.
+  auto c = std::move(e->conexao);
+  if (e != &emprestadas.back()) *e = std::move(emprestadas.back());
+  emprestadas.pop_back();
+  if (c) banco_.devolver(std::move(c));
+}
+
+std::unique_ptr<ConexaoLocal> Banco::tomar() {
+  {
+    std::lock_guard<std::mutex> l(leitoras_);
+    if (!ociosas_.empty()) {
+      auto c = std::move(ociosas_.back());
+      ociosas_.pop_back();
+      return c;
+    }
+    ++abertas_;
+  }
+  // None idle: one more, so a call never waits for another to end.
+  try {
+    return std::make_unique<ConexaoLocal>(caminho_, this, kCacheDaLeitoraKb);
+  } catch (...) {
+    std::lock_guard<std::mutex> l(leitoras_);
+    --abertas_;
+    throw;
+  }
+}
+
+void Banco::devolver(std::unique_ptr<ConexaoLocal> c) {
+  std::unique_ptr<ConexaoLocal> sobra;
+  {
+    std::lock_guard<std::mutex> l(leitoras_);
+    ociosas_.push_back(std::move(c));
+    if (ociosas_.size() > ociosasMax_) {
+      sobra = std::move(ociosas_.front());
+      ociosas_.erase(ociosas_.begin());
+      --abertas_;
+    }
+  }
+  // Closed outside the lock.
+}
+
+void Banco::limitarOciosas(size_t n) {
+  std::vector<std::unique_ptr<ConexaoLocal>> sobras;
+  std::lock_guard<std::mutex> l(leitoras_);
+  ociosasMax_ = n;
+  while (ociosas_.size() > n) {
+    sobras.push_back(std::move(ociosas_.front()));
+    ociosas_.erase(ociosas_.begin());
+    --abertas_;
+  }
+}
+
+size_t Banco::leitorasAbertas() {
+  std::lock_guard<std::mutex> l(leitoras_);
+  return abertas_;
+}
+
+ConexaoLocal &Banco::leitora() {
+  auto *e = emprestadaDe(serie_);
+  if (!e) throw std::logic_error("leitura fora de um empréstimo de conexão");
+  if (!e->conexao) e->conexao = tomar();
+  return *e->conexao;
+}
+
+ConexaoLocal &Banco::atual() {
+  if (emTransacao && emTransacao == escritora_.get()) return *emTransacao;
+  return leitora();
+}
 
 void Banco::mapearTabelas() {
-  auto &db = conexao();
+  auto &db = leitora().db;
   std::vector<std::string> nomes;
   {
     SQLite::Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
@@ -202,15 +305,7 @@ int Banco::bitDe(const char *tabela) const {
   return it == bits_.end() ? -1 : it->second;
 }
 
-SQLite::Database &Banco::conexao() {
-  if (emTransacao && emTransacao == escritora_.get()) return emTransacao->db;
-  return local(serie_, caminho_, this).db;
-}
-
-SQLite::Statement &Banco::preparar(const std::string &sql) {
-  if (emTransacao && emTransacao == escritora_.get()) return emTransacao->preparar(sql);
-  return local(serie_, caminho_, this).preparar(sql);
-}
+SQLite::Statement &Banco::preparar(const std::string &sql) { return atual().preparar(sql); }
 
 bool Banco::naEscritora() const { return emTransacao && emTransacao == escritora_.get(); }
 
@@ -229,7 +324,8 @@ void Banco::conferirEscritora() {
 }
 
 bool Banco::semEscritasDeFora() {
-  auto &c = local(serie_, caminho_, this);
+  Emprestimo emprestimo(*this);
+  auto &c = leitora();
   int64_t v = c.versaoDosDados();
   if (v == c.versaoVista) return true;
   // Someone committed since this connection last looked: this process's

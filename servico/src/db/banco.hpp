@@ -1,7 +1,8 @@
 #pragma once
-// The SQLite database: one connection per thread for reads (WAL readers run
-// side by side) and one writer connection, used under the writer's lock, for
-// every write transaction; prepared statements kept per connection. Write
+// The SQLite database: a small pool of reader connections (WAL readers run
+// side by side), each lent to one thread at a time, and one writer
+// connection, used under the writer's lock, for every write transaction;
+// prepared statements kept per connection. Write
 // transactions that queue up while one holds the writer join its group: each
 // runs in its own savepoint of one outer transaction, and one COMMIT (one
 // fsync) makes the whole group durable. It knows which tables each thread's
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace lavrinox {
 
@@ -33,12 +35,26 @@ public:
   Banco(const Banco &) = delete;
   Banco &operator=(const Banco &) = delete;
 
-  // This thread's connection, or the writer's inside a write transaction.
-  SQLite::Database &conexao();
-  SQLite::Statement &preparar(const std::string &sql);
+  // Lends this thread one reader connection from its first read until the
+  // last loan of this thread on this database ends (loans nest: inner ones
+  // share the outer one's connection). The dispatcher holds one for the
+  // length of a call, so the whole call reads on one connection; every
+  // `Consulta` holds one too, so outside a call each statement borrows for
+  // its own life. Only the thread that holds a connection's loans can reach
+  // it, and it goes back to the pool only once none is left.
+  class Emprestimo {
+  public:
+    explicit Emprestimo(Banco &banco);
+    ~Emprestimo();
+    Emprestimo(const Emprestimo &) = delete;
+    Emprestimo &operator=(const Emprestimo &) = delete;
+
+  private:
+    Banco &banco_;
+  };
+
   // This thread holds the writer connection (inside a write transaction).
   bool naEscritora() const;
-  std::mutex &escrita() { return escrita_; }
   const std::string &caminho() const { return caminho_; }
 
   Geracoes &geracoes() { return geracoes_; }
@@ -72,12 +88,25 @@ public:
   uint64_t confirmacoes();
   // Readers waiting for the writer's state to move on.
   size_t leitoresEsperando();
+  // Reader connections kept idle at most (the least recently used goes),
+  // and those open now, lent or idle.
+  void limitarOciosas(size_t n);
+  size_t leitorasAbertas();
 
   int bitDe(const char *tabela) const;
 
 private:
   friend class Transacao;
+  friend class Consulta;
   friend struct ConexaoLocal;
+  // The connection this thread reads on: the writer's inside a write
+  // transaction, else the one lent to it (borrowed now if none is yet).
+  // Only under an `Emprestimo` of this thread.
+  ConexaoLocal &atual();
+  ConexaoLocal &leitora();
+  SQLite::Statement &preparar(const std::string &sql);
+  std::unique_ptr<ConexaoLocal> tomar();
+  void devolver(std::unique_ptr<ConexaoLocal> c);
   void mapearTabelas();
   void conferirEscritora();
   // The writer's state moved on: readers waiting for it look again.
@@ -88,6 +117,11 @@ private:
 
   std::string caminho_;
   uint64_t serie_;
+  // Idle reader connections, the most recently returned last.
+  std::mutex leitoras_;
+  std::vector<std::unique_ptr<ConexaoLocal>> ociosas_;
+  size_t ociosasMax_;
+  size_t abertas_ = 0;
   // Held by whoever uses the writer connection.
   std::mutex escrita_;
   // The open group: touched only under `escrita_`.
@@ -127,7 +161,7 @@ private:
 class Consulta {
 public:
   Consulta(Banco &banco, const std::string &sql)
-      : banco_(banco), st_(banco.preparar(sql)), naEscritora_(banco.naEscritora()) {}
+      : banco_(banco), emprestimo_(banco), st_(banco.preparar(sql)), naEscritora_(banco.naEscritora()) {}
   ~Consulta() {
     // A member that gave the writer up has had its statements reset then;
     // the next member may be using them now.
@@ -145,6 +179,8 @@ public:
 
 private:
   Banco &banco_;
+  // Keeps the statement's connection lent to this thread while it lives.
+  Banco::Emprestimo emprestimo_;
   SQLite::Statement &st_;
   bool naEscritora_;
 };

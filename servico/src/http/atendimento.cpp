@@ -118,6 +118,8 @@ RespostaHttp chamar(Servico &s, const Procedimento &p, const std::string &metodo
       valor = nlohmann::json::parse(bruto, nullptr, false);
       if (valor.is_discarded()) return erro(CodigoErro::PARSE_ERROR, "A entrada não é um JSON válido.", caminho);
     }
+    // The whole call reads on one reader connection.
+    Banco::Emprestimo emprestimo(s.banco);
     // A commit of another process not yet accounted for: nothing is reused.
     bool fresco = s.banco.semEscritasDeFora();
     ChamadorGuardado guardado;
