@@ -324,6 +324,16 @@ void Banco::conferirEscritora() {
 }
 
 bool Banco::semEscritasDeFora() {
+  try {
+    return conferirFrescor();
+  } catch (const SQLite::Exception &) {
+    // No connection could look (the file busy or unreadable): the caller
+    // goes without the caches, and a call that reads reports the failure.
+    return false;
+  }
+}
+
+bool Banco::conferirFrescor() {
   Emprestimo emprestimo(*this);
   auto &c = leitora();
   int64_t v = c.versaoDosDados();

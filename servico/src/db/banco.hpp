@@ -108,6 +108,7 @@ private:
   std::unique_ptr<ConexaoLocal> tomar();
   void devolver(std::unique_ptr<ConexaoLocal> c);
   void mapearTabelas();
+  bool conferirFrescor();
   void conferirEscritora();
   // The writer's state moved on: readers waiting for it look again.
   void avancar();
