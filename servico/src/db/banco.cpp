@@ -29,8 +29,11 @@ Tabelas bitOuTodas(const Banco &b, const char *tabela) {
 // Page cache of a reader connection, in KB: room for the list indexes of a
 // large organisation, so a warm connection reads them from memory.
 constexpr int kCacheDaLeitoraKb = 32 * 1024;
-// Reader connections kept idle: about the cores that can run a call at once.
-constexpr size_t kOciosasMax = 8;
+// Reader connections kept idle: as many as the default workers, so a load
+// that keeps every worker in a call (writers waiting for their group) does not
+// open and close a connection per call; the most recently used are lent first,
+// so the others stay idle and cost little.
+constexpr size_t kOciosasMax = 64;
 // SQLite's whole heap (all page caches): past it, caches reuse their own
 // least recently used pages instead of growing.
 constexpr int64_t kLimiteDoHeap = 256ll * 1024 * 1024;
