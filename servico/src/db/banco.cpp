@@ -35,8 +35,9 @@ constexpr int kCacheDaLeitoraKb = 32 * 1024;
 // so the others stay idle and cost little.
 constexpr size_t kOciosasMax = 64;
 // SQLite's whole heap (all page caches): past it, caches reuse their own
-// least recently used pages instead of growing.
-constexpr int64_t kLimiteDoHeap = 256ll * 1024 * 1024;
+// least recently used pages instead of growing. As much as 64 connections
+// with SQLite's default page cache could hold.
+constexpr int64_t kLimiteDoHeap = 128ll * 1024 * 1024;
 
 struct ConexaoLocal {
   ConexaoLocal(const std::string &caminho, Banco *banco, int cacheKb = 0)
@@ -359,9 +360,14 @@ bool Banco::conferirFrescor() {
     // The writer is busy. If a group holds the file's write lock now, every
     // commit another process made before this call is accounted for: they
     // all came before that group took the lock (it counted them then), and
-    // none can come while it holds it. `versaoVista` stays: only a check
-    // made after `v` was read vouches for it.
-    if (grupoVigia_.load()) return true;
+    // none can come while it holds it. So every commit `v` counts is
+    // accounted for, and this connection need not look again until its
+    // version moves: readers lent many connections in turn would otherwise
+    // take this slow way on most calls while groups follow one another.
+    if (grupoVigia_.load()) {
+      c.versaoVista = v;
+      return true;
+    }
     std::unique_lock<std::mutex> e(estado_);
     if (confirmando_) {
       // A group is committing: the check of the writer's version right after

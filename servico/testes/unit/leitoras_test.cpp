@@ -190,4 +190,10 @@ TEST_F(Leitoras, AConnectionIsNeverUsedByTwoThreadsAtOnce) {
   EXPECT_LE(banco->leitorasAbertas(), 3u);
 }
 
+TEST_F(Leitoras, ACheckThatCannotOpenAConnectionGoesWithoutTheCachesInsteadOfThrowing) {
+  banco->limitarOciosas(0);
+  std::filesystem::remove_all(pasta);
+  EXPECT_FALSE(banco->semEscritasDeFora());
+}
+
 } // namespace
