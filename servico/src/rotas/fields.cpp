@@ -140,7 +140,7 @@ Resultado get(Chamada &c) {
   q->bind(1, id);
   Leitura l(*q);
   if (!l.proxima()) naoEncontrado("Talhão não encontrado.");
-  NomesFazenda nomes{l[8].getString(), l[9].getString()};
+  NomesFazenda nomes(l.vista(8), l.vista(9));
   EscritorJson w(true);
   escreverTalhao(w, l, nomes, l[10].getInt64(), true);
   return Resultado::escrito(std::move(w));

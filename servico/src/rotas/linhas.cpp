@@ -21,7 +21,7 @@ void seHouver(nlohmann::json &objeto, const char *chave, SQLite::Statement &q, c
   else objeto[chave] = c.getString();
 }
 
-void seHouver(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
+void seHouver(EscritorJson &w, const Chave &chave, const Leitura &q, int coluna) {
   const auto &c = q[coluna];
   if (c.isNull()) return;
   w.chave(chave);
@@ -30,29 +30,33 @@ void seHouver(EscritorJson &w, const char *chave, const Leitura &q, int coluna) 
   else w.texto(vista(c));
 }
 
-void textoOuNulo(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
+void textoOuNulo(EscritorJson &w, const Chave &chave, const Leitura &q, int coluna) {
   w.chave(chave);
   if (q[coluna].isNull()) w.nulo();
   else w.texto(q.vista(coluna));
 }
 
 // Stored documents are written as the JSON text they were saved with.
-void documentoSeHouver(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
+void documentoSeHouver(EscritorJson &w, const Chave &chave, const Leitura &q, int coluna) {
   if (!q[coluna].isNull()) w.chave(chave).bruto(q.vista(coluna));
 }
 
-void documentoOuNulo(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
+void documentoOuNulo(EscritorJson &w, const Chave &chave, const Leitura &q, int coluna) {
   if (q[coluna].isNull()) w.chave(chave).nulo();
   else w.chave(chave).bruto(q.vista(coluna));
 }
 
-void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) {
-  w.chave("farm").objeto().chave("nome").texto(f.fazenda);
-  w.chave("producer").objeto().chave("nome").texto(f.produtor).fim();
-  w.fim();
-}
+void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) { w.chave("farm").bruto(f.json); }
 
 } // namespace
+
+NomesFazenda::NomesFazenda(std::string_view fazenda, std::string_view produtor) {
+  json = R"({"nome":)";
+  textoJson(json, fazenda);
+  json += R"(,"producer":{"nome":)";
+  textoJson(json, produtor);
+  json += "}}";
+}
 
 std::string_view vista(const SQLite::Column &c) {
   const char *t = c.getText();

@@ -38,9 +38,11 @@ nlohmann::json produtorJson(SQLite::Statement &q);
 extern const char *const kColunasFazenda;
 nlohmann::json fazendaJson(SQLite::Statement &q);
 
-// The names a record shows for its farm: the farm's own and its producer's.
+// The names a record shows for its farm, the farm's own and its producer's,
+// as the JSON object written under "farm" (made once, lists write it per row).
 struct NomesFazenda {
-  std::string fazenda, produtor;
+  NomesFazenda(std::string_view fazenda, std::string_view produtor);
+  std::string json;
 };
 
 // Fields, zone sets and analyses are written as produced (their lists are

@@ -35,8 +35,7 @@ FazendasVisiveis fazendasVisiveis(Chamada &c) {
                             filtroProdutor("f.producer_id"));
   ligarVisibilidade(*q, c.org(), v);
   FazendasVisiveis fazendas;
-  while (q->executeStep())
-    fazendas.inserir(vista(*q, 0), NomesFazenda{q->getColumn(1).getString(), q->getColumn(2).getString()});
+  while (q->executeStep()) fazendas.inserir(vista(*q, 0), NomesFazenda(vista(*q, 1), vista(*q, 2)));
   return fazendas;
 }
 
