@@ -1,5 +1,5 @@
 // The tRPC wire form as the page's httpLink sends it, checked with raw HTTP.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import {
   alteracaoCrua, consultaCrua, crua, iniciarServico, pararEApagar, registrar, type Conta, type Servico,
 } from "./apoio";
@@ -114,9 +114,10 @@ describe("log", () => {
     try {
       const conta = await registrar(l.url, { senha: "senha-secreta-xyz" });
       await consultaCrua(l.url, "auth.me", undefined, conta.tokens.accessToken);
+      // The line is written before the answer, but the pipe may deliver it after.
+      await vi.waitFor(() => expect(l.registro()).toMatch(/GET auth\.me 200/), { timeout: 5000 });
       const registro = l.registro();
       expect(registro).toMatch(/POST auth\.register 200/);
-      expect(registro).toMatch(/GET auth\.me 200/);
       expect(registro).not.toContain("senha-secreta-xyz");
       expect(registro).not.toContain(conta.tokens.accessToken);
       expect(registro).not.toContain(conta.tokens.refreshToken);

@@ -8,12 +8,14 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace lavrinox {
 
@@ -70,6 +72,15 @@ public:
   Ptr obter(const std::string &chave, const std::optional<std::string> &org, F construir,
             size_t tamanho(const Valor &));
 
+  // Told the value of a build once it ends; nothing when it failed or was
+  // not kept (the caller then builds its own). Runs on the builder's thread,
+  // so it must be short and must not throw.
+  using Aviso = std::function<void(Ptr)>;
+  // Waits for the build of `chave` under way without holding a thread, when
+  // it began with the generations as they stand (as `obter` would). False,
+  // and `aviso` is never called, when there is no such build.
+  bool juntar(const std::string &chave, const std::optional<std::string> &org, Aviso aviso);
+
   void guardar(const std::string &chave, const std::optional<std::string> &org, Tabelas tabelas,
                const Geracoes::Retrato &antes, Ptr valor, size_t tamanho);
   size_t bytes() const;
@@ -89,6 +100,9 @@ private:
     uint64_t total;
     bool pronto = false;
     Ptr valor;
+    // Its own waiters only: the end of one key's build wakes no other key's.
+    std::condition_variable terminou;
+    std::vector<Aviso> avisos;
   };
   using Itens = std::unordered_map<std::string, Item>;
   bool valido(const Item &i) const { return g_.seloAtual(i.org, i.tabelas) == i.selo; }
@@ -97,7 +111,6 @@ private:
   Geracoes &g_;
   size_t orcamento_, maior_;
   mutable std::mutex trava_;
-  std::condition_variable pronto_;
   Itens itens_;
   std::list<std::string> usos_; // most recent first
   std::unordered_map<std::string, std::shared_ptr<Voo>> voos_;
@@ -138,7 +151,7 @@ typename Reaproveitamento<Valor>::Ptr Reaproveitamento<Valor>::obter(const std::
       // that write was counted, and began reading the data later still.
       auto outro = it->second;
       ++aguardando_;
-      pronto_.wait(l, [&] { return outro->pronto; });
+      outro->terminou.wait(l, [&] { return outro->pronto; });
       --aguardando_;
       if (outro->valor) return outro->valor;
       // Its build failed or was not kept: this caller builds its own.
@@ -152,12 +165,18 @@ typename Reaproveitamento<Valor>::Ptr Reaproveitamento<Valor>::obter(const std::
   }
   auto terminar = [&](Ptr valor) {
     if (!voo) return;
-    std::lock_guard<std::mutex> g(trava_);
-    voo->valor = std::move(valor);
-    voo->pronto = true;
-    auto it = voos_.find(chave);
-    if (it != voos_.end() && it->second == voo) voos_.erase(it);
-    pronto_.notify_all();
+    std::vector<Aviso> avisos;
+    {
+      std::lock_guard<std::mutex> g(trava_);
+      voo->valor = std::move(valor);
+      voo->pronto = true;
+      auto it = voos_.find(chave);
+      if (it != voos_.end() && it->second == voo) voos_.erase(it);
+      avisos.swap(voo->avisos);
+      aguardando_ -= avisos.size();
+      voo->terminou.notify_all();
+    }
+    for (auto &a : avisos) a(voo->valor);
   };
   Geracoes::Retrato antes = g_.retrato(org);
   try {
@@ -170,6 +189,17 @@ typename Reaproveitamento<Valor>::Ptr Reaproveitamento<Valor>::obter(const std::
     terminar(nullptr);
     throw;
   }
+}
+
+template <class Valor>
+bool Reaproveitamento<Valor>::juntar(const std::string &chave, const std::optional<std::string> &org, Aviso aviso) {
+  std::lock_guard<std::mutex> g(trava_);
+  auto it = voos_.find(chave);
+  // The same rule as for a waiting caller in `obter`.
+  if (it == voos_.end() || it->second->total != g_.totalAtual(org)) return false;
+  it->second->avisos.push_back(std::move(aviso));
+  ++aguardando_;
+  return true;
 }
 
 template <class Valor>

@@ -21,16 +21,24 @@ RespostaHttp erro(CodigoErro codigo, const std::string &mensagem, const std::str
   return {statusHttp(codigo), envelopeErro(codigo, mensagem, caminho), {}, {}, {}};
 }
 
-bool origemAceita(const Servico &s, const Pedido &p) {
-  return !p.origem.empty() && origemPermitida(s.config.origens, p.origem);
+bool origemAceita(const Servico &s, const std::string &origem) {
+  return !origem.empty() && origemPermitida(s.config.origens, origem);
 }
 
-void cabecalhosComuns(const Servico &s, const Pedido &p, RespostaHttp &r) {
+void cabecalhosComuns(const Servico &s, const std::string &origem, RespostaHttp &r) {
   r.cabecalhos.emplace_back("Content-Type", kTipoJson);
-  if (origemAceita(s, p)) {
-    r.cabecalhos.emplace_back("Access-Control-Allow-Origin", p.origem);
+  if (origemAceita(s, origem)) {
+    r.cabecalhos.emplace_back("Access-Control-Allow-Origin", origem);
     r.cabecalhos.emplace_back("Vary", "Origin");
   }
+}
+
+// An answer text shared with the cache, with the request's headers.
+RespostaHttp respostaPartilhada(const Servico &s, const std::string &origem, std::shared_ptr<const std::string> corpo) {
+  RespostaHttp r{200, "", {}, {}, {}};
+  r.partilhado = std::move(corpo);
+  cabecalhosComuns(s, origem, r);
+  return r;
 }
 
 size_t tamanhoTexto(const std::string &t) { return t.size(); }
@@ -52,6 +60,11 @@ namespace {
 CachesDeAtendimento &caches(Servico &s) {
   std::call_once(s.cachesCriados, [&] { s.caches = std::make_shared<CachesDeAtendimento>(s); });
   return *s.caches;
+}
+
+// Answers of a member's procedures change with their organisation's writes only.
+std::optional<std::string> orgDaResposta(const Procedimento &p, const Chamador &c) {
+  return p.acesso == Permissao::MEMBRO ? c.orgId : std::nullopt;
 }
 
 // The check of an access token, kept while nothing it read is written
@@ -128,8 +141,7 @@ RespostaHttp chamar(Servico &s, const Procedimento &p, const std::string &metodo
     }
     exigirAcesso(p, chamador);
     // A member's writes touch only their organisation's rows.
-    std::optional<std::string> org;
-    if (p.acesso == Permissao::MEMBRO) org = chamador->orgId;
+    std::optional<std::string> org = chamador ? orgDaResposta(p, *chamador) : std::nullopt;
     Banco::Escopo escopo(org);
     auto executar = [&] {
       Entrada entrada(std::move(valor), std::move(bruto));
@@ -189,7 +201,7 @@ std::optional<RespostaHttp> respostaImediata(Servico &s, const Pedido &p) {
   if (!hostAceito(s, p)) {
     // A page of another site reaching a loopback service through its own name.
     r = erro(CodigoErro::FORBIDDEN, "Endereço do serviço não reconhecido.");
-  } else if (!p.origem.empty() && !origemAceita(s, p)) {
+  } else if (!p.origem.empty() && !origemAceita(s, p.origem)) {
     // Refused before any procedure runs, whatever the content type.
     r = erro(CodigoErro::FORBIDDEN, "Origem não permitida.");
   } else if (p.metodo == "OPTIONS") {
@@ -222,7 +234,7 @@ std::optional<RespostaHttp> respostaImediata(Servico &s, const Pedido &p) {
   } else {
     return std::nullopt;
   }
-  cabecalhosComuns(s, p, *r);
+  cabecalhosComuns(s, p.origem, *r);
   return r;
 }
 
@@ -234,7 +246,7 @@ RespostaHttp atenderProcedimento(Servico &s, const Pedido &p) {
     entrada = &p.corpo;
   }
   auto r = chamar(s, *p.procedimento, p.metodo, p.procedimento->nome, entrada, p);
-  cabecalhosComuns(s, p, r);
+  cabecalhosComuns(s, p.origem, r);
   return r;
 }
 
@@ -258,17 +270,26 @@ std::optional<RespostaHttp> respostaGuardada(Servico &s, Pedido &p) {
     p.chamadorDaChave = std::move(chamador);
     return std::nullopt;
   }
-  RespostaHttp r{200, "", {}, {}, {}};
-  r.partilhado = std::move(corpo);
-  cabecalhosComuns(s, p, r);
-  return r;
+  return respostaPartilhada(s, p.origem, std::move(corpo));
+}
+
+bool esperarMontagem(Servico &s, const Pedido &p, std::function<void(std::optional<RespostaHttp>)> pronta) {
+  if (p.chave.empty() || !p.chamadorDaChave) return false;
+  // Checked by `respostaGuardada` just now, like the worker would.
+  const Chamador &c = **p.chamadorDaChave;
+  return caches(s).respostas.juntar(
+      p.chave, orgDaResposta(*p.procedimento, c),
+      [&s, origem = p.origem, pronta = std::move(pronta)](std::shared_ptr<const std::string> corpo) {
+        if (!corpo) return pronta(std::nullopt);
+        pronta(respostaPartilhada(s, origem, std::move(corpo)));
+      });
 }
 
 RespostaHttp recusaPorFilaCheia(Servico &s, const Pedido &p) {
   auto r = erro(CodigoErro::TOO_MANY_REQUESTS,
                 "O serviço está ocupado conferindo outras senhas. Tente novamente em alguns segundos.",
                 p.procedimento->nome);
-  cabecalhosComuns(s, p, r);
+  cabecalhosComuns(s, p.origem, r);
   return r;
 }
 

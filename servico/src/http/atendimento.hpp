@@ -6,6 +6,7 @@
 #include "wire/alvo.hpp"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,11 @@ RespostaHttp atenderProcedimento(Servico &s, const Pedido &p);
 // and answer): given without a worker, since nothing runs. On a miss it may
 // leave the key it built in `p`.
 std::optional<RespostaHttp> respostaGuardada(Servico &s, Pedido &p);
+// After a miss of `respostaGuardada`, when the same answer is being built for
+// callers who saw the same writes: `pronta` gets it once built, or nothing
+// when that build failed or was not kept (the call is then run as usual).
+// Called on the builder's thread. False when there is nothing to wait for.
+bool esperarMontagem(Servico &s, const Pedido &p, std::function<void(std::optional<RespostaHttp>)> pronta);
 // The refusal of a call that hashes passwords when too many already wait.
 RespostaHttp recusaPorFilaCheia(Servico &s, const Pedido &p);
 // Whether the call hashes passwords (run apart, so it cannot hold the other calls up).

@@ -230,12 +230,28 @@ private:
     preparar(p);
     if (auto r = respostaImediata(srv_.servico, p)) return responder(std::move(*r), manter);
     if (auto r = respostaGuardada(srv_.servico, p)) return responder(std::move(*r), manter);
+    if (juntar(p, manter)) return;
     if (!chamadaLenta(p)) return asio::post(srv_.trabalho, tarefa(std::move(p), manter));
     if (!srv_.senhas.enfileirar(p.cliente, tarefa(p, manter))) {
       auto r = recusaPorFilaCheia(srv_.servico, p);
       r.atraso = kAtrasoFilaCheia;
       responder(std::move(r), manter);
     }
+  }
+
+  // Waits for the build of the same answer under way without holding a
+  // worker; the answer comes back to this connection (the call goes to a
+  // worker when that build gives none).
+  bool juntar(Pedido &p, bool manter) {
+    auto pedido = std::make_shared<Pedido>(std::move(p));
+    auto self = this->shared_from_this();
+    bool juntou = esperarMontagem(srv_.servico, *pedido, [self, pedido, manter](std::optional<RespostaHttp> r) {
+      if (!r) return asio::post(self->srv_.trabalho, self->tarefa(std::move(*pedido), manter));
+      asio::post(self->fluxo_.get_executor(),
+                 [self, r = std::move(*r), manter]() mutable { self->responder(std::move(r), manter); });
+    });
+    if (!juntou) p = std::move(*pedido);
+    return juntou;
   }
 
   // A procedure call for a worker; its answer comes back to this connection.

@@ -295,4 +295,69 @@ TEST_F(UmaMontagem, SeAMontagemFalhaOuNaoFicaCadaUmMontaAPropria) {
   }
 }
 
+// Waiting without a thread: told the build's value once it ends, or nothing
+// when it gave none; never before it ends, and only for a build to join.
+TEST_F(UmaMontagem, QuemSeJuntaSemFioRecebeOValorDaMontagemOuNada) {
+  struct Caso {
+    const char *nome;
+    bool falha, guarda;
+    std::optional<std::string> recebe;
+  } casos[] = {{"o líder guarda a resposta", false, true, "do líder"},
+               {"o líder falha", true, true, std::nullopt},
+               {"a resposta do líder não fica", false, false, std::nullopt}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    montagens = 0;
+    escrever("A", "UPDATE talhoes SET nome = 'N' WHERE id = 'tA'"); // nothing kept from the case before
+    int avisos = 0;
+    std::optional<std::string> recebido;
+    auto aviso = [&](std::shared_ptr<const std::string> v) {
+      ++avisos;
+      if (v) recebido = *v;
+    };
+    EXPECT_FALSE(cache->juntar("k", std::string("A"), aviso)) << "nenhuma montagem em curso";
+    Montagem lider(montagens, "do líder");
+    lider.segurar();
+    if (c.falha) lider.falhar("do líder");
+    if (!c.guarda) lider.semGuardar();
+    std::string saidaLider;
+    auto tl = pedir(lider, saidaLider);
+    lider.esperarDentro();
+    ASSERT_TRUE(cache->juntar("k", std::string("A"), aviso));
+    EXPECT_EQ(cache->aguardando(), 1u);
+    EXPECT_EQ(avisos, 0);
+    lider.soltar();
+    tl.join();
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(recebido, c.recebe);
+    EXPECT_EQ(montagens, 1);
+    EXPECT_EQ(cache->aguardando(), 0u);
+  }
+}
+
+// A build begun before an acknowledged write of the answer's organisation is
+// not joined; one of another organisation does not matter to it.
+TEST_F(UmaMontagem, SoSeJuntaAMontagemQueViuAsMesmasEscritas) {
+  struct Caso {
+    const char *nome;
+    std::string org;
+    bool junta;
+  } casos[] = {{"escrita da mesma organização", "A", false}, {"escrita de outra organização", "B", true}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    Montagem lider(montagens, "antes da escrita");
+    lider.segurar();
+    std::string saidaLider;
+    auto tl = pedir(lider, saidaLider);
+    lider.esperarDentro();
+    escrever(c.org, "UPDATE talhoes SET nome = 'N' WHERE id = 't" + c.org + "'");
+    int avisos = 0;
+    bool juntou = cache->juntar("k", std::string("A"), [&](std::shared_ptr<const std::string>) { ++avisos; });
+    EXPECT_EQ(juntou, c.junta);
+    lider.soltar();
+    tl.join();
+    EXPECT_EQ(avisos, c.junta ? 1 : 0);
+  }
+}
+
 } // namespace
