@@ -101,7 +101,7 @@ Resultado list(Chamada &c) {
     if (fazenda) q->bind(":fazenda", *fazenda);
     Leitura l(*q);
     while (l.proxima()) {
-      Zonas z{l[2].getInt64(), l[1].getInt64()};
+      Zonas z{l.inteiro(2), l.inteiro(1)};
       auto [atual, novo] = zonas.inserir(l.vista(0), z);
       if (!novo && z.rowid > atual->rowid) *atual = z;
     }
@@ -118,12 +118,16 @@ Resultado list(Chamada &c) {
   OrdemDeCriacao ordem(w.saida());
   Leitura l(*q);
   while (l.proxima()) {
+    // The zone count's place is fetched while the farm is looked up.
+    auto id = l.vista(T_ID);
+    uint64_t h = zonas.espalhar(id);
+    zonas.adiantar(h);
     auto f = fazendas.achar(l.vista(T_FAZENDA));
     if (!f) continue;
-    auto z = zonas.achar(l.vista(T_ID));
     ordem.antes(l.vista(T_NOME));
+    auto z = zonas.achar(id, h);
     escreverTalhao(w, l, *f, z ? z->n : 0, false);
-    ordem.depois(l[kRowid].getInt64());
+    ordem.depois(l.inteiro(kRowid));
   }
   ordem.fechar();
   w.fim();
@@ -140,9 +144,9 @@ Resultado get(Chamada &c) {
   q->bind(1, id);
   Leitura l(*q);
   if (!l.proxima()) naoEncontrado("Talhão não encontrado.");
-  NomesFazenda nomes{l[8].getString(), l[9].getString()};
+  NomesFazenda nomes(l.vista(8), l.vista(9));
   EscritorJson w(true);
-  escreverTalhao(w, l, nomes, l[10].getInt64(), true);
+  escreverTalhao(w, l, nomes, l.inteiro(10), true);
   return Resultado::escrito(std::move(w));
 }
 

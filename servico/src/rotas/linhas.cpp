@@ -21,42 +21,47 @@ void seHouver(nlohmann::json &objeto, const char *chave, SQLite::Statement &q, c
   else objeto[chave] = c.getString();
 }
 
-void seHouver(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
-  const auto &c = q[coluna];
-  if (c.isNull()) return;
-  w.chave(chave);
-  if (c.isInteger()) w.inteiro(c.getInt64());
-  else if (c.isFloat()) w.numero(c.getDouble());
-  else w.texto(vista(c));
+void seHouver(EscritorJson &w, const Chave &chave, const Leitura &q, int coluna) {
+  switch (q.tipo(coluna)) {
+  case SQLITE_NULL:
+    return;
+  case SQLITE_INTEGER:
+    w.chave(chave).inteiro(q.inteiro(coluna));
+    return;
+  case SQLITE_FLOAT:
+    w.chave(chave).numero(q.real(coluna));
+    return;
+  default:
+    w.chave(chave).texto(q.vista(coluna));
+  }
 }
 
-void textoOuNulo(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
+void textoOuNulo(EscritorJson &w, const Chave &chave, const Leitura &q, int coluna) {
   w.chave(chave);
-  if (q[coluna].isNull()) w.nulo();
+  if (q.nulo(coluna)) w.nulo();
   else w.texto(q.vista(coluna));
 }
 
 // Stored documents are written as the JSON text they were saved with.
-void documentoSeHouver(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
-  if (!q[coluna].isNull()) w.chave(chave).bruto(q.vista(coluna));
+void documentoSeHouver(EscritorJson &w, const Chave &chave, const Leitura &q, int coluna) {
+  if (!q.nulo(coluna)) w.chave(chave).bruto(q.vista(coluna));
 }
 
-void documentoOuNulo(EscritorJson &w, const char *chave, const Leitura &q, int coluna) {
-  if (q[coluna].isNull()) w.chave(chave).nulo();
+void documentoOuNulo(EscritorJson &w, const Chave &chave, const Leitura &q, int coluna) {
+  if (q.nulo(coluna)) w.chave(chave).nulo();
   else w.chave(chave).bruto(q.vista(coluna));
 }
 
-void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) {
-  w.chave("farm").objeto().chave("nome").texto(f.fazenda);
-  w.chave("producer").objeto().chave("nome").texto(f.produtor).fim();
-  w.fim();
-}
+void escreverNomesFazenda(EscritorJson &w, const NomesFazenda &f) { w.chave("farm").bruto(f.json); }
 
 } // namespace
 
-std::string_view vista(const SQLite::Column &c) {
-  const char *t = c.getText();
-  return {t, static_cast<size_t>(c.getBytes())};
+NomesFazenda::NomesFazenda(std::string_view fazenda, std::string_view produtor) {
+  json = R"({"nome":)";
+  textoJson(json, fazenda);
+  json += R"(,"producer":{"nome":)";
+  textoJson(json, produtor);
+  json += "}}";
 }
 
 bool Leitura::proxima() {
@@ -103,7 +108,7 @@ void escreverTalhao(EscritorJson &w, const Leitura &q, const NomesFazenda &fazen
   // Outline and plan are absent until written; collections are a list.
   if (documentos) {
     w.chave("coletas");
-    if (q[T_COLETAS].isNull()) w.lista().fim();
+    if (q.nulo(T_COLETAS)) w.lista().fim();
     else w.bruto(q.vista(T_COLETAS));
   }
   w.chave("createdAt").texto(q.vista(T_CRIADO));
@@ -124,7 +129,7 @@ const char *const kJuncaoZoneamento = "z.geojson AS geojson, t.nome AS talhao_no
 
 void escreverZoneamento(EscritorJson &w, const Leitura &q, bool completo) {
   w.objeto();
-  w.chave("areaHa").numero(q[Z_AREA].getDouble());
+  w.chave("areaHa").numero(q.real(Z_AREA));
   w.chave("createdAt").texto(q.vista(Z_CRIADO));
   if (completo) {
     w.chave("field").objeto();
@@ -135,7 +140,7 @@ void escreverZoneamento(EscritorJson &w, const Leitura &q, bool completo) {
   w.chave("fieldId").texto(q.vista(Z_TALHAO));
   if (completo) w.chave("geojson").bruto(q.vista(Z_GEOJSON));
   w.chave("id").texto(q.vista(Z_ID));
-  w.chave("nZonas").inteiro(q[Z_ZONAS].getInt64());
+  w.chave("nZonas").inteiro(q.inteiro(Z_ZONAS));
   w.chave("nome").texto(q.vista(Z_NOME));
   w.chave("origem").texto(q.vista(Z_ORIGEM));
   w.chave("updatedAt").texto(q.vista(Z_ATUALIZADO));
@@ -181,12 +186,11 @@ void escreverAnalise(EscritorJson &w, const Leitura &q, FormaAnalise forma, cons
   textoOuNulo(w, "safra", q, A_SAFRA);
   w.chave("status").texto(q.vista(A_STATUS));
   // A field that was removed leaves the analysis without `talhao`.
-  if (completa && q[A_TEM_TALHAO].getInt() != 0) {
+  if (completa && q.inteiro(A_TEM_TALHAO) != 0) {
     w.chave("talhao").objeto();
-    auto area = q[A_TALHAO_AREA];
     w.chave("areaHa");
-    if (area.isNull()) w.nulo();
-    else w.numero(area.getDouble());
+    if (q.nulo(A_TALHAO_AREA)) w.nulo();
+    else w.numero(q.real(A_TALHAO_AREA));
     w.chave("nome").texto(q.vista(A_TALHAO_NOME));
     w.fim();
   }

@@ -7,25 +7,32 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <vector>
 
 namespace lavrinox {
 
-// A column's text as SQLite holds it, without a copy (empty for NULL); good until the next step.
-std::string_view vista(const SQLite::Column &c);
-inline std::string_view vista(SQLite::Statement &q, int coluna) { return vista(q.getColumn(coluna)); }
-
 // The rows of a statement read through one column object per column, made at
 // the first row and kept (each reads the current row): making one per read
-// costs two atomic reference-count updates, which long lists feel.
+// costs two atomic reference-count updates, which long lists feel. Texts are
+// good until the next step.
 class Leitura {
 public:
   explicit Leitura(SQLite::Statement &q) : q_(q) {}
   bool proxima();
-  const SQLite::Column &operator[](int coluna) const { return colunas_[static_cast<size_t>(coluna)]; }
-  std::string_view vista(int coluna) const { return lavrinox::vista((*this)[coluna]); }
+  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+  int tipo(int coluna) const { return c(coluna).getType(); }
+  bool nulo(int coluna) const { return c(coluna).isNull(); }
+  int64_t inteiro(int coluna) const { return c(coluna).getInt64(); }
+  double real(int coluna) const { return c(coluna).getDouble(); }
+  // The column's text as SQLite holds it, without a copy (empty for NULL).
+  std::string_view vista(int coluna) const {
+    const char *t = c(coluna).getText();
+    return {t, static_cast<size_t>(c(coluna).getBytes())};
+  }
 
 private:
+  const SQLite::Column &c(int coluna) const { return colunas_[static_cast<size_t>(coluna)]; }
   SQLite::Statement &q_;
   std::vector<SQLite::Column> colunas_;
 };
@@ -38,9 +45,12 @@ nlohmann::json produtorJson(SQLite::Statement &q);
 extern const char *const kColunasFazenda;
 nlohmann::json fazendaJson(SQLite::Statement &q);
 
-// The names a record shows for its farm: the farm's own and its producer's.
+// The names a record shows for its farm, the farm's own and its producer's,
+// as the JSON object written under "farm" (made once, lists write it per row).
 struct NomesFazenda {
-  std::string fazenda, produtor;
+  NomesFazenda() = default;
+  NomesFazenda(std::string_view fazenda, std::string_view produtor);
+  std::string json;
 };
 
 // Fields, zone sets and analyses are written as produced (their lists are

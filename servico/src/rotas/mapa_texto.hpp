@@ -1,10 +1,10 @@
 #pragma once
 // A map from text keys to values for the per-list joins in memory: open
-// addressing over one flat table of small places, each entry with its key
-// inline when short (ids are), so a look-up costs two cache lines instead of a
-// chain of heap nodes and a division.
+// addressing over one flat table of places, each with its key's hash, its
+// value and its key inline when short (ids are), so a look-up mostly costs one
+// cache line, which `adiantar` can fetch ahead.
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,78 +14,105 @@ namespace lavrinox {
 
 template <class V> class MapaTexto {
 public:
+  // The key's hash, for `adiantar` and `achar`.
+  static uint64_t espalhar(std::string_view chave) {
+    // 8 bytes at a time, each multiplied in; the last mix spreads every bit of
+    // the state over the low bits that choose the place.
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ chave.size();
+    size_t i = 0;
+    for (; i + 8 <= chave.size(); i += 8) h = (h ^ palavra(chave.data() + i, 8)) * 0xff51afd7ed558ccdull;
+    if (i < chave.size()) h = (h ^ palavra(chave.data() + i, chave.size() - i)) * 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+  }
+
   // The value under `chave`, with `v` put there first when it was absent; the
   // flag says whether it was. The pointer is good until the next insertion.
   std::pair<V *, bool> inserir(std::string_view chave, V v) {
-    if ((entradas_.size() + 1) * 4 > posicoes_.size() * 3) crescer();
-    uint64_t h = std::hash<std::string_view>{}(chave);
+    if ((tamanho_ + 1) * 4 > lugares_.size() * 3) crescer();
+    uint64_t h = espalhar(chave);
     for (size_t i = h & mascara_;; i = (i + 1) & mascara_) {
-      Posicao &p = posicoes_[i];
-      if (p.entrada == 0) {
-        Entrada &e = entradas_.emplace_back(Entrada{std::move(v), static_cast<uint32_t>(chave.size()), 0, {}});
-        if (chave.size() <= kCurta) chave.copy(e.curta, chave.size());
+      Lugar &l = lugares_[i];
+      if (l.tamanho == kLivre) {
+        l.hash = h;
+        l.valor = std::move(v);
+        l.tamanho = static_cast<uint32_t>(chave.size());
+        if (chave.size() <= kCurta) chave.copy(l.curta, chave.size());
         else {
-          e.inicio = static_cast<uint32_t>(chaves_.size());
-          chaves_.append(chave);
+          auto inicio = static_cast<uint32_t>(longas_.size());
+          std::memcpy(l.curta, &inicio, sizeof inicio);
+          longas_.append(chave);
         }
-        p = {etiqueta(h), static_cast<uint32_t>(entradas_.size())};
-        return {&entradas_.back().valor, true};
+        ++tamanho_;
+        return {&l.valor, true};
       }
-      if (p.hash == etiqueta(h) && chaveDe(p) == chave) return {&entradas_[p.entrada - 1].valor, false};
+      if (l.hash == h && chaveDe(l) == chave) return {&l.valor, false};
     }
   }
 
-  const V *achar(std::string_view chave) const {
-    if (entradas_.empty()) return nullptr;
-    uint64_t h = std::hash<std::string_view>{}(chave);
+  // Brings the place of a key of hash `h` into the cache, so an `achar` a
+  // little later does not wait for memory.
+  void adiantar(uint64_t h) const {
+    if (!lugares_.empty()) __builtin_prefetch(&lugares_[h & mascara_]);
+  }
+
+  const V *achar(std::string_view chave) const { return achar(chave, espalhar(chave)); }
+  const V *achar(std::string_view chave, uint64_t h) const {
+    if (tamanho_ == 0) return nullptr;
     for (size_t i = h & mascara_;; i = (i + 1) & mascara_) {
-      const Posicao &p = posicoes_[i];
-      if (p.entrada == 0) return nullptr;
-      if (p.hash == etiqueta(h) && chaveDe(p) == chave) return &entradas_[p.entrada - 1].valor;
+      const Lugar &l = lugares_[i];
+      if (l.tamanho == kLivre) return nullptr;
+      if (l.hash == h && chaveDe(l) == chave) return &l.valor;
     }
   }
 
-  size_t size() const { return entradas_.size(); }
+  size_t size() const { return tamanho_; }
 
 private:
-  // The high half of the hash tells keys apart; the low bits choose the place.
-  static uint32_t etiqueta(uint64_t h) { return static_cast<uint32_t>(h >> 32); }
-
-  struct Posicao {
-    uint32_t hash;    // etiqueta() of the key's hash
-    uint32_t entrada; // 1 + index in entradas_, 0 when free
-  };
-  static constexpr size_t kCurta = 40;
-  struct Entrada {
-    V valor;
-    uint32_t tamanho;
-    uint32_t inicio; // the key in chaves_ when longer than kCurta
-    char curta[kCurta];
-  };
-
-  std::string_view chaveDe(const Entrada &e) const {
-    if (e.tamanho <= kCurta) return {e.curta, e.tamanho};
-    return std::string_view(chaves_).substr(e.inicio, e.tamanho);
+  static uint64_t palavra(const char *p, size_t n) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    return w;
   }
-  std::string_view chaveDe(const Posicao &p) const { return chaveDe(entradas_[p.entrada - 1]); }
 
-  // Doubles the table (at least 16 places, at most 3/4 full) and places every entry again.
+  static constexpr uint32_t kLivre = UINT32_MAX;
+  // Room for a 36-character id; with a 16-byte value a place is one 64-byte
+  // line, and aligned to one.
+  static constexpr size_t kCurta = 36;
+  static constexpr size_t kLinha = sizeof(uint64_t) + sizeof(V) + sizeof(uint32_t) + kCurta <= 64 ? 64 : alignof(V);
+  struct alignas(kLinha) Lugar {
+    uint64_t hash;
+    V valor;
+    uint32_t tamanho = kLivre; // of the key; kLivre while the place is free
+    char curta[kCurta];        // the key, or where it begins in longas_ when longer
+  };
+
+  std::string_view chaveDe(const Lugar &l) const {
+    if (l.tamanho <= kCurta) return {l.curta, l.tamanho};
+    uint32_t inicio;
+    std::memcpy(&inicio, l.curta, sizeof inicio);
+    return std::string_view(longas_).substr(inicio, l.tamanho);
+  }
+
+  // Doubles the table (at least 16 places, at most 3/4 full) and moves every entry to its new place.
   void crescer() {
-    size_t n = posicoes_.empty() ? 16 : posicoes_.size() * 2;
-    posicoes_.assign(n, Posicao{0, 0});
-    mascara_ = n - 1;
-    for (size_t k = 0; k < entradas_.size(); ++k) {
-      uint64_t h = std::hash<std::string_view>{}(chaveDe(entradas_[k]));
-      size_t i = h & mascara_;
-      while (posicoes_[i].entrada != 0) i = (i + 1) & mascara_;
-      posicoes_[i] = {etiqueta(h), static_cast<uint32_t>(k + 1)};
+    std::vector<Lugar> antigos(lugares_.empty() ? 16 : lugares_.size() * 2);
+    antigos.swap(lugares_);
+    mascara_ = lugares_.size() - 1;
+    for (auto &a : antigos) {
+      if (a.tamanho == kLivre) continue;
+      size_t i = a.hash & mascara_;
+      while (lugares_[i].tamanho != kLivre) i = (i + 1) & mascara_;
+      lugares_[i] = std::move(a);
     }
   }
 
-  std::vector<Posicao> posicoes_;
+  std::vector<Lugar> lugares_;
   size_t mascara_ = 0;
-  std::vector<Entrada> entradas_;
-  std::string chaves_;
+  size_t tamanho_ = 0;
+  std::string longas_;
 };
 
 } // namespace lavrinox

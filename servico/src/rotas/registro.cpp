@@ -35,8 +35,8 @@ FazendasVisiveis fazendasVisiveis(Chamada &c) {
                             filtroProdutor("f.producer_id"));
   ligarVisibilidade(*q, c.org(), v);
   FazendasVisiveis fazendas;
-  while (q->executeStep())
-    fazendas.inserir(vista(*q, 0), NomesFazenda{q->getColumn(1).getString(), q->getColumn(2).getString()});
+  Leitura l(*q);
+  while (l.proxima()) fazendas.inserir(l.vista(0), NomesFazenda(l.vista(1), l.vista(2)));
   return fazendas;
 }
 

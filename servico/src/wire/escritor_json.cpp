@@ -3,6 +3,7 @@
 #include "wire/reserva.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -33,126 +34,90 @@ constexpr std::array<bool, 256> kComoEsta = [] {
   return t;
 }();
 
-// Whether the 8 bytes at `p` are all written as they are (none below 0x20, none
-// a quote or a backslash, none of 0x80 or more), tested together.
-bool oitoComoEstao(const char *p) {
+// The bytes of the 8 at `p` that need a look (below 0x20, a quote, a
+// backslash, 0x80 and above), as their top bits. The lowest bit set is exact:
+// the subtractions borrow only towards the higher bytes.
+uint64_t aVer(const char *p) {
   constexpr uint64_t uns = 0x0101010101010101ull, altos = 0x8080808080808080ull;
   uint64_t x;
   std::memcpy(&x, p, 8);
   auto temZero = [](uint64_t v) { return (v - uns) & ~v & altos; };
   uint64_t abaixo = (x - uns * 0x20) & ~x & altos;
-  return ((x & altos) | abaixo | temZero(x ^ (uns * '"')) | temZero(x ^ (uns * '\\'))) == 0;
+  return (x & altos) | abaixo | temZero(x ^ (uns * '"')) | temZero(x ^ (uns * '\\'));
+}
+
+static_assert(std::endian::native == std::endian::little, "aVer reads the lowest address as the lowest byte");
+
+// Where the next byte from `i` on that needs a look is (`s.size()` when none):
+// 8 bytes at a time, then one by one.
+size_t proximoAVer(std::string_view s, size_t i) {
+  for (; i + 8 <= s.size(); i += 8)
+    if (uint64_t m = aVer(s.data() + i)) return i + static_cast<size_t>(std::countr_zero(m)) / 8;
+  while (i < s.size() && kComoEsta[static_cast<unsigned char>(s[i])]) ++i;
+  return i;
 }
 
 } // namespace
 
-EscritorJson::EscritorJson(bool resposta) : saida_(reserva::tomar()) {
-  if (resposta) saida_ += kInicioResposta;
-}
-
-void EscritorJson::valor() {
-  if (depoisDeChave_) {
-    depoisDeChave_ = false;
-    return;
-  }
-  if (abertos_.empty()) return;
-  if (!abertos_.back().vazio) saida_ += ',';
-  abertos_.back().vazio = false;
-}
-
-void EscritorJson::abrir(char c) {
-  valor();
-  saida_ += c;
-  abertos_.push_back({c == '{' ? '}' : ']', true});
-}
-
-EscritorJson &EscritorJson::objeto() {
-  abrir('{');
-  return *this;
-}
-
-EscritorJson &EscritorJson::lista() {
-  abrir('[');
-  return *this;
-}
-
-EscritorJson &EscritorJson::fim() {
-  saida_ += abertos_.back().fecho;
-  abertos_.pop_back();
-  return *this;
-}
-
-EscritorJson &EscritorJson::chave(std::string_view nome) {
-  valor();
-  aspas(nome);
-  saida_ += ':';
-  depoisDeChave_ = true;
-  return *this;
-}
-
-void EscritorJson::aspas(std::string_view s) {
+void textoJson(std::string &saida, std::string_view s) {
   static const char *hex = "0123456789abcdef";
-  const size_t comeco = saida_.size();
-  saida_ += '"';
+  const size_t comeco = saida.size();
+  saida += '"';
   size_t inicio = 0;
-  for (size_t i = 0; i < s.size();) {
-    if (i + 8 <= s.size() && oitoComoEstao(s.data() + i)) {
-      i += 8;
-      continue;
-    }
+  for (size_t i = proximoAVer(s, 0); i < s.size(); i = proximoAVer(s, i)) {
     auto c = static_cast<unsigned char>(s[i]);
-    if (kComoEsta[c]) {
-      ++i;
-      continue;
-    }
     if (c >= 0x80) {
       size_t n = sequenciaUtf8(s, i);
       if (n == 0) {
         // Invalid bytes become U+FFFD, as everywhere else in the service.
-        saida_.resize(comeco);
-        saida_ += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        saida.resize(comeco);
+        saida += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return;
       }
       i += n;
       continue;
     }
-    saida_.append(s, inicio, i - inicio);
+    saida.append(s, inicio, i - inicio);
     inicio = ++i;
     switch (c) {
     case '"':
-      saida_ += "\\\"";
+      saida += "\\\"";
       break;
     case '\\':
-      saida_ += "\\\\";
+      saida += "\\\\";
       break;
     case '\b':
-      saida_ += "\\b";
+      saida += "\\b";
       break;
     case '\f':
-      saida_ += "\\f";
+      saida += "\\f";
       break;
     case '\n':
-      saida_ += "\\n";
+      saida += "\\n";
       break;
     case '\r':
-      saida_ += "\\r";
+      saida += "\\r";
       break;
     case '\t':
-      saida_ += "\\t";
+      saida += "\\t";
       break;
     default:
-      saida_ += "\\u00";
-      saida_ += hex[c >> 4];
-      saida_ += hex[c & 0xF];
+      saida += "\\u00";
+      saida += hex[c >> 4];
+      saida += hex[c & 0xF];
     }
   }
-  saida_.append(s, inicio, std::string_view::npos);
-  saida_ += '"';
+  saida.append(s, inicio, std::string_view::npos);
+  saida += '"';
+}
+
+EscritorJson::EscritorJson(bool resposta) : saida_(reserva::tomar()) {
+  if (resposta) saida_ += kInicioResposta;
 }
 
 EscritorJson &EscritorJson::texto(std::string_view s) {
   valor();
-  aspas(s);
+  textoJson(saida_, s);
   return *this;
 }
 

@@ -13,15 +13,54 @@ namespace lavrinox {
 // How every success envelope begins.
 inline constexpr const char *kInicioResposta = R"({"result":{"data":)";
 
+// Appends `texto` as a JSON string (invalid UTF-8 as U+FFFD).
+void textoJson(std::string &saida, std::string_view texto);
+
+// A key written by the code, made into its text `"nome":` when compiling (a
+// quote or backslash escaped; a control or non-ASCII byte, or a key too long,
+// does not compile), so writing it is one copy.
+class Chave {
+public:
+  consteval Chave(const char *nome) {
+    por('"');
+    for (const char *p = nome; *p != '\0'; ++p) {
+      if (*p == '"' || *p == '\\') por('\\');
+      else if (*p < 0x20 || *p > 0x7e) throw "chave com byte de controle ou fora do ASCII";
+      por(*p);
+    }
+    por('"');
+    por(':');
+  }
+  std::string_view texto() const { return {texto_, tamanho_}; }
+
+private:
+  consteval void por(char c) {
+    if (tamanho_ == sizeof texto_) throw "chave longa demais";
+    texto_[tamanho_++] = c;
+  }
+  char texto_[47]{};
+  unsigned char tamanho_ = 0;
+};
+
 class EscritorJson {
 public:
   // Writes into a buffer from the reserve; `resposta` begins a success envelope
   // that `Resultado::escrito` closes.
   explicit EscritorJson(bool resposta = false);
-  EscritorJson &objeto();
-  EscritorJson &lista();
-  EscritorJson &fim(); // closes the innermost object or list
-  EscritorJson &chave(std::string_view nome);
+  EscritorJson &objeto() { return abrir('{'); }
+  EscritorJson &lista() { return abrir('['); }
+  // Closes the innermost object or list.
+  EscritorJson &fim() {
+    saida_ += abertos_.back().fecho;
+    abertos_.pop_back();
+    return *this;
+  }
+  EscritorJson &chave(const Chave &nome) {
+    valor();
+    saida_.append(nome.texto());
+    depoisDeChave_ = true;
+    return *this;
+  }
   EscritorJson &texto(std::string_view valor);
   EscritorJson &numero(double valor);
   EscritorJson &inteiro(int64_t valor);
@@ -34,9 +73,20 @@ public:
   std::string &saida() { return saida_; }
 
 private:
-  void valor();
-  void abrir(char c);
-  void aspas(std::string_view s);
+  // Before each value: the comma that separates it from the previous one.
+  void valor() {
+    if (depoisDeChave_) depoisDeChave_ = false;
+    else if (!abertos_.empty()) {
+      if (!abertos_.back().vazio) saida_ += ',';
+      abertos_.back().vazio = false;
+    }
+  }
+  EscritorJson &abrir(char c) {
+    valor();
+    saida_ += c;
+    abertos_.push_back({c == '{' ? '}' : ']', true});
+    return *this;
+  }
   std::string saida_;
   struct Aberto {
     char fecho;
