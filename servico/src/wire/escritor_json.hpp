@@ -31,14 +31,17 @@ public:
     por('"');
     por(':');
   }
-  std::string_view texto() const { return {texto_, tamanho_}; }
+  static constexpr size_t kBloco = 48;
+  // The text in a block of kBloco bytes (the rest zeros), so it copies at a fixed size.
+  const char *bloco() const { return texto_; }
+  size_t tamanho() const { return tamanho_; }
 
 private:
   consteval void por(char c) {
-    if (tamanho_ == sizeof texto_) throw "chave longa demais";
+    if (tamanho_ == kBloco) throw "chave longa demais";
     texto_[tamanho_++] = c;
   }
-  char texto_[47]{};
+  char texto_[kBloco]{};
   unsigned char tamanho_ = 0;
 };
 
@@ -57,7 +60,10 @@ public:
   }
   EscritorJson &chave(const Chave &nome) {
     valor();
-    saida_.append(nome.texto());
+    // The whole block, then cut: a copy of a known size, not one per length.
+    size_t fim = saida_.size() + nome.tamanho();
+    saida_.append(nome.bloco(), Chave::kBloco);
+    saida_.resize(fim);
     depoisDeChave_ = true;
     return *this;
   }
