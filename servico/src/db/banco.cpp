@@ -230,29 +230,29 @@ std::unique_ptr<ConexaoLocal> Banco::tomar() {
   }
 }
 
-void Banco::devolver(std::unique_ptr<ConexaoLocal> c) {
-  std::unique_ptr<ConexaoLocal> sobra;
-  {
-    std::lock_guard<std::mutex> l(leitoras_);
-    ociosas_.push_back(std::move(c));
-    if (ociosas_.size() > ociosasMax_) {
-      sobra = std::move(ociosas_.front());
-      ociosas_.erase(ociosas_.begin());
-      --abertas_;
-    }
+std::vector<std::unique_ptr<ConexaoLocal>> Banco::aparar() {
+  std::vector<std::unique_ptr<ConexaoLocal>> sobras;
+  while (ociosas_.size() > ociosasMax_) {
+    sobras.push_back(std::move(ociosas_.front()));
+    ociosas_.erase(ociosas_.begin());
+    --abertas_;
   }
-  // Closed outside the lock.
+  return sobras;
+}
+
+void Banco::devolver(std::unique_ptr<ConexaoLocal> c) {
+  std::vector<std::unique_ptr<ConexaoLocal>> sobras;
+  std::lock_guard<std::mutex> l(leitoras_);
+  ociosas_.push_back(std::move(c));
+  sobras = aparar();
+  // `sobras` goes after the lock: closed outside it.
 }
 
 void Banco::limitarOciosas(size_t n) {
   std::vector<std::unique_ptr<ConexaoLocal>> sobras;
   std::lock_guard<std::mutex> l(leitoras_);
   ociosasMax_ = n;
-  while (ociosas_.size() > n) {
-    sobras.push_back(std::move(ociosas_.front()));
-    ociosas_.erase(ociosas_.begin());
-    --abertas_;
-  }
+  sobras = aparar();
 }
 
 size_t Banco::leitorasAbertas() {
@@ -268,7 +268,7 @@ ConexaoLocal &Banco::leitora() {
 }
 
 ConexaoLocal &Banco::atual() {
-  if (emTransacao && emTransacao == escritora_.get()) return *emTransacao;
+  if (naEscritora()) return *emTransacao;
   return leitora();
 }
 

@@ -107,6 +107,9 @@ private:
   SQLite::Statement &preparar(const std::string &sql);
   std::unique_ptr<ConexaoLocal> tomar();
   void devolver(std::unique_ptr<ConexaoLocal> c);
+  // Under `leitoras_`: takes out the least recently used idle connections
+  // past the limit, to be closed once the lock is let go.
+  std::vector<std::unique_ptr<ConexaoLocal>> aparar();
   void mapearTabelas();
   bool conferirFrescor();
   void conferirEscritora();
