@@ -1,6 +1,7 @@
 #include "db/banco.hpp"
 
 #include "db/migracoes.hpp"
+#include "db/vigia.hpp"
 #include "regras/entrada.hpp"
 
 #include <sqlite3.h>
@@ -40,8 +41,8 @@ constexpr size_t kOciosasMax = 64;
 constexpr int64_t kLimiteDoHeap = 128ll * 1024 * 1024;
 
 struct ConexaoLocal {
-  ConexaoLocal(const std::string &caminho, Banco *banco, int cacheKb = 0)
-      : db(caminho, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX) {
+  ConexaoLocal(const std::string &caminho, Banco *banco, int cacheKb = 0, const std::string &vfs = "")
+      : db(caminho, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 0, vfs) {
     // No mutex of SQLite's own: a reader connection is lent to one thread at
     // a time (see `Banco::Emprestimo`), and the writer is used only under the
     // writer's lock.
@@ -139,11 +140,8 @@ struct ConexaoLocal {
   int64_t versaoVista = -1;
   void esquecerEscritas() { escritas = apagadas = 0; }
   // Writer only: the whole transaction was rolled back (by us or by SQLite
-  // itself after an I/O error), so the file's write lock is gone.
-  void desfeita() {
-    esquecerEscritas();
-    banco->grupoVigia_ = false;
-  }
+  // itself after an I/O error).
+  void desfeita() { esquecerEscritas(); }
 
   Banco *banco = nullptr;
   // Tables changed, and those with deleted rows (their deletes may cascade).
@@ -186,7 +184,9 @@ Banco::Banco(std::string caminho) : caminho_(std::move(caminho)), serie_(proxima
     aplicarMigracoes(db);
     mapearTabelas();
   }
-  escritora_ = std::make_unique<ConexaoLocal>(caminho_, this);
+  escritora_ = std::make_unique<ConexaoLocal>(caminho_, this, 0, vfsVigiado());
+  if (!vigiarTrava(escritora_->db.getHandle(), &grupoVigia_))
+    throw std::logic_error("a conexão de escrita não avisa quando solta a trava do arquivo");
   escritora_->escutarEscritas(this);
   versaoEscritora_ = escritora_->versaoDosDados();
 }
@@ -338,6 +338,11 @@ bool Banco::semEscritasDeFora() {
 }
 
 bool Banco::conferirFrescor() {
+  // A group holds the file's write lock and, once it held it, counted every
+  // commit other processes had made: none can commit until it lets the lock
+  // go, and `grupoVigia_` is cleared just before it does (see vigia.hpp). So
+  // every commit of another process before this look is accounted for.
+  if (grupoVigia_.load()) return true;
   Emprestimo emprestimo(*this);
   auto &c = leitora();
   int64_t v = c.versaoDosDados();
@@ -358,21 +363,18 @@ bool Banco::conferirFrescor() {
       }
     }
     // The writer is busy. If a group holds the file's write lock now, every
-    // commit another process made before this call is accounted for: they
-    // all came before that group took the lock (it counted them then), and
-    // none can come while it holds it. So every commit `v` counts is
-    // accounted for, and this connection need not look again until its
-    // version moves: readers lent many connections in turn would otherwise
-    // take this slow way on most calls while groups follow one another.
+    // commit `v` counts is accounted for (as above), and this connection
+    // need not look again until its version moves.
     if (grupoVigia_.load()) {
       c.versaoVista = v;
       return true;
     }
     std::unique_lock<std::mutex> e(estado_);
     if (confirmando_) {
-      // A group is committing: the check of the writer's version right after
-      // its COMMIT begins after this look, so it counts every commit another
-      // process made before. Wait for it rather than build uncached.
+      // A group's COMMIT has let the file's lock go (or is about to), and the
+      // check of the writer's version right after it begins after this look,
+      // so it counts every commit another process made before. Wait for it
+      // rather than build uncached.
       uint64_t fim = fins_;
       ++leitoresEsperando_;
       bool terminou = mudou_.wait_for(e, std::chrono::seconds(1), [&] { return fins_ != fim; });
@@ -516,7 +518,6 @@ void Transacao::desfazer() {
   // The outer transaction went with this member's failure, or this
   // member's work cannot be told apart from the others': none of it stays.
   if (!sqlite3_get_autocommit(db.getHandle())) {
-    banco_.grupoVigia_ = false;
     try {
       db.exec("ROLLBACK");
     } catch (...) {
@@ -526,7 +527,6 @@ void Transacao::desfazer() {
 }
 
 void Transacao::perderGrupo(const std::string &erro, int codigo) {
-  banco_.grupoVigia_ = false;
   banco_.grupo_.reset();
   banco_.escritora_->esquecerEscritas();
   emTransacao = nullptr;
@@ -564,8 +564,8 @@ void Transacao::encerrar(bool aguardar) {
       std::lock_guard<std::mutex> l(banco_.estado_);
       banco_.confirmando_ = true;
     }
-    // Once COMMIT lets the file's write lock go, others may commit again.
-    banco_.grupoVigia_ = false;
+    // `grupoVigia_` stays set through the COMMIT's fsync: the file's lock is
+    // held until the COMMIT lets it go, and that clears it.
     try {
       db.exec("COMMIT");
     } catch (const SQLite::Exception &e) {

@@ -147,11 +147,13 @@ private:
   std::atomic<uint64_t> passos_{0};
   size_t membrosPorGrupo_ = 64;
   std::chrono::milliseconds duracaoDoGrupo_{10};
+  // A group holds the file's write lock and has accounted for every commit
+  // other processes made before it took it: none can commit until it lets
+  // the lock go. Set by the group; cleared by the writer's file just before
+  // the lock goes (see vigia.hpp), so before the writer closes.
+  std::atomic<bool> grupoVigia_{false};
   std::unique_ptr<ConexaoLocal> escritora_;
   int64_t versaoEscritora_ = 0; // its data_version: changes only by other processes' commits
-  // A group holds the file's write lock and has accounted for every commit
-  // other processes made before it took it: none can commit until it ends.
-  std::atomic<bool> grupoVigia_{false};
   Geracoes geracoes_;
   std::unordered_map<std::string, int> bits_;
   // Tables whose rows belong to one organisation and only its members see.

@@ -3,7 +3,8 @@
 // every member and keeps nothing; other connections and the generations see a
 // group only once it is durable; a writer alone commits at once; a reader
 // whose connection saw a commit while the writer is busy still counts every
-// other process's commit before it uses the caches.
+// other process's commit before it uses the caches, and waits only in the
+// instant between the file's lock going and the check after the commit.
 #include "db/banco.hpp"
 #include "wire/envelope.hpp"
 
@@ -24,8 +25,12 @@ using namespace lavrinox;
 namespace {
 
 // The default VFS with an fsync that fails while `falharSync` is set, and
-// that waits (`emSync` set) while `segurarSync` is.
+// that waits (`emSync` set) while `segurarSync` is. Once `soltura` is
+// `kArmada`, the first connection to let the WAL write lock go waits right
+// after it did (`kSolta`) until told to go on (`kSeguir`).
 std::atomic<bool> falharSync{false}, segurarSync{false}, emSync{false};
+enum Soltura { kParada, kArmada, kSolta, kSeguir };
+std::atomic<int> soltura{kParada};
 sqlite3_vfs *vfsReal = nullptr;
 sqlite3_vfs vfsFalho;
 
@@ -62,7 +67,14 @@ const sqlite3_io_methods kMetodos = {
     [](sqlite3_file *f) { return m(f).xSectorSize(real(f)); },
     [](sqlite3_file *f) { return m(f).xDeviceCharacteristics(real(f)); },
     [](sqlite3_file *f, int pg, int tam, int ext, void volatile **p) { return m(f).xShmMap(real(f), pg, tam, ext, p); },
-    [](sqlite3_file *f, int o, int n, int flags) { return m(f).xShmLock(real(f), o, n, flags); },
+    [](sqlite3_file *f, int o, int n, int flags) {
+      int rc = m(f).xShmLock(real(f), o, n, flags);
+      int armada = kArmada;
+      // Slot 0 is the WAL write lock.
+      if ((flags & SQLITE_SHM_UNLOCK) && o == 0 && soltura.compare_exchange_strong(armada, kSolta))
+        while (soltura == kSolta) std::this_thread::yield();
+      return rc;
+    },
     [](sqlite3_file *f) { m(f).xShmBarrier(real(f)); },
     [](sqlite3_file *f, int apagar) { return m(f).xShmUnmap(real(f), apagar); },
     [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) { return m(f).xFetch(real(f), o, n, p); },
@@ -85,7 +97,7 @@ int abrir(sqlite3_vfs *, const char *nome, sqlite3_file *f, int flags, int *said
 class ConfirmacaoEmGrupo : public ::testing::Test {
 protected:
   void SetUp() override {
-    vfsReal = sqlite3_vfs_find(nullptr);
+    vfsReal = sqlite3_vfs_find("unix");
     vfsFalho = *vfsReal;
     vfsFalho.zName = "lavrinox-fsync-falho";
     vfsFalho.szOsFile = sizeof(Arquivo);
@@ -108,6 +120,7 @@ protected:
     falharSync = false;
     segurarSync = false;
     emSync = false;
+    soltura = kParada;
     banco.reset();
     sqlite3_vfs_unregister(&vfsFalho);
     std::filesystem::remove_all(pasta);
@@ -304,27 +317,48 @@ TEST_F(ConfirmacaoEmGrupo, WhileAGroupHoldsTheFileAReaderNeedsNoWaitAndOthersCom
   escritor.join();
 }
 
-TEST_F(ConfirmacaoEmGrupo, AReaderWhileAGroupCommitsWaitsForTheCheckAfterTheCommit) {
+TEST_F(ConfirmacaoEmGrupo, WhileAGroupsCommitWaitsInFsyncAReaderGoesOnAtOnce) {
   segurarSync = true;
   std::thread escritor([&] { membro([&] { inserir("c"); }); });
   while (!emSync) std::this_thread::yield();
-  uint64_t antes = geracaoDeA();
+  bool fresco = false;
+  // A thread of its own: a connection that has not looked yet. The group
+  // still holds the file, so no other process can have committed.
+  std::thread([&] { fresco = banco->semEscritasDeFora(); }).join();
+  EXPECT_TRUE(fresco);
+  segurarSync = false;
+  escritor.join();
+}
+
+TEST_F(ConfirmacaoEmGrupo, AReaderAfterTheCommitLetTheFileGoWaitsUntilOthersCommitsThenAreCounted) {
+  // Another organisation's total moves only when all data is dropped, as
+  // for another process's commit; the group's own write does not move it.
+  auto geracaoDeB = [&] { return banco->geracoes().totalAtual(std::string("B")); };
+  soltura = kArmada;
+  std::thread escritor([&] { membro([&] { inserir("c"); }); });
+  while (soltura != kSolta) std::this_thread::yield();
+  uint64_t antes = geracaoDeB();
+  // The file is free while the writer is still inside its COMMIT: another
+  // process commits in that instant.
+  {
+    SQLite::Database outro((pasta / "db").string(), SQLite::OPEN_READWRITE);
+    outro.exec("INSERT INTO produtores VALUES ('fora', 'A', 'P', NULL, NULL, 'x')");
+  }
   std::atomic<bool> pronto{false};
   bool fresco = false;
   uint64_t visto = 0;
-  // A thread of its own: a connection that has not looked yet.
   std::thread leitor([&] {
     fresco = banco->semEscritasDeFora();
-    visto = geracaoDeA();
+    visto = geracaoDeB();
     pronto = true;
   });
   while (banco->leitoresEsperando() == 0 && !pronto) std::this_thread::yield();
   EXPECT_FALSE(pronto);
-  segurarSync = false;
+  soltura = kSeguir;
   escritor.join();
   leitor.join();
   EXPECT_TRUE(fresco);
-  // It went on only once the commit was durable and counted.
+  // It went on only once the other process's commit was counted.
   EXPECT_GT(visto, antes);
 }
 
