@@ -205,6 +205,37 @@ CREATE INDEX talhoes_lista_fazenda ON talhoes(farm_id, nome COLLATE NOCASE, org_
 CREATE INDEX fazendas_lista ON fazendas(id, producer_id, nome);
 CREATE INDEX programacoes_responsavel ON programacoes(responsavel_id);
 )SQL"},
+      // A field's zone count (that of its newest zone set) is kept on its
+      // row by triggers, whatever writes the zone sets, and carried in the
+      // list indexes: the field list reads no zone set.
+      {4, R"SQL(
+ALTER TABLE talhoes ADD COLUMN n_zonas INTEGER NOT NULL DEFAULT 0;
+UPDATE talhoes SET n_zonas = COALESCE(
+  (SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = talhoes.id ORDER BY z.rowid DESC LIMIT 1), 0);
+DROP INDEX talhoes_lista;
+DROP INDEX talhoes_lista_fazenda;
+DROP INDEX zoneamentos_contagem;
+CREATE INDEX talhoes_lista ON talhoes(org_id, nome COLLATE NOCASE, farm_id, id, area_ha, criado_em, n_zonas);
+CREATE INDEX talhoes_lista_fazenda ON talhoes(farm_id, nome COLLATE NOCASE, org_id, id, area_ha, criado_em,
+                                              n_zonas);
+CREATE TRIGGER zoneamentos_inserido AFTER INSERT ON zoneamentos BEGIN
+  UPDATE talhoes SET n_zonas = NEW.n_zonas
+    WHERE id = NEW.field_id AND n_zonas <> NEW.n_zonas
+      AND NOT EXISTS (SELECT 1 FROM zoneamentos WHERE field_id = NEW.field_id AND rowid > NEW.rowid);
+END;
+CREATE TRIGGER zoneamentos_alterado AFTER UPDATE OF field_id, n_zonas ON zoneamentos BEGIN
+  UPDATE talhoes SET n_zonas = COALESCE(
+    (SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = talhoes.id ORDER BY z.rowid DESC LIMIT 1), 0)
+    WHERE id IN (OLD.field_id, NEW.field_id) AND n_zonas <> COALESCE(
+      (SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = talhoes.id ORDER BY z.rowid DESC LIMIT 1), 0);
+END;
+CREATE TRIGGER zoneamentos_apagado AFTER DELETE ON zoneamentos BEGIN
+  UPDATE talhoes SET n_zonas = COALESCE(
+    (SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = talhoes.id ORDER BY z.rowid DESC LIMIT 1), 0)
+    WHERE id = OLD.field_id AND n_zonas <> COALESCE(
+      (SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = talhoes.id ORDER BY z.rowid DESC LIMIT 1), 0);
+END;
+)SQL"},
   };
   return lista;
 }

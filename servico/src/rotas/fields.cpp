@@ -18,10 +18,6 @@ const char *kMsgFazenda = "Informe a fazenda.";
 
 namespace fields {
 
-// The zone count of a field is that of its newest zone set.
-const char *kZonasDoTalhao =
-    "COALESCE((SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = t.id ORDER BY z.rowid DESC LIMIT 1), 0)";
-
 namespace {
 
 // Whether two names are equal under SQLite's NOCASE (ASCII letters folded, the
@@ -88,24 +84,6 @@ private:
 Resultado list(Chamada &c) {
   auto fazenda = c.entrada.identificadorOpcional("farmId", kMsgFazenda);
   auto fazendas = fazendasVisiveis(c);
-  // Zone counts of the organisation's (or the farm's) fields: the newest set (highest rowid) counts.
-  struct Zonas {
-    int64_t rowid, n;
-  };
-  MapaTexto<Zonas> zonas;
-  {
-    // With a farm, only its fields' entries are sought in the index, not all of the organisation's.
-    Consulta q(c.banco(), std::string("SELECT z.field_id, z.n_zonas, z.rowid FROM zoneamentos z WHERE z.org_id = :org") +
-                              (fazenda ? " AND z.field_id IN (SELECT id FROM talhoes WHERE farm_id = :fazenda)" : ""));
-    q->bind(":org", c.org());
-    if (fazenda) q->bind(":fazenda", *fazenda);
-    Leitura l(*q);
-    while (l.proxima()) {
-      Zonas z{l.inteiro(2), l.inteiro(1)};
-      auto [atual, novo] = zonas.inserir(l.vista(0), z);
-      if (!novo && z.rowid > atual->rowid) *atual = z;
-    }
-  }
   // Each filter walks its own covering index in name order; the rowid follows the field's columns.
   constexpr int kRowid = T_GEOJSON;
   Consulta q(c.banco(), std::string("SELECT ") + kColunasTalhao + ", t.rowid FROM talhoes t WHERE " +
@@ -118,15 +96,10 @@ Resultado list(Chamada &c) {
   OrdemDeCriacao ordem(w.saida());
   Leitura l(*q);
   while (l.proxima()) {
-    // The zone count's place is fetched while the farm is looked up.
-    auto id = l.vista(T_ID);
-    uint64_t h = zonas.espalhar(id);
-    zonas.adiantar(h);
     auto f = fazendas.achar(l.vista(T_FAZENDA));
     if (!f) continue;
     ordem.antes(l.vista(T_NOME));
-    auto z = zonas.achar(id, h);
-    escreverTalhao(w, l, *f, z ? z->n : 0, false);
+    escreverTalhao(w, l, *f, false);
     ordem.depois(l.inteiro(kRowid));
   }
   ordem.fechar();
@@ -138,15 +111,14 @@ Resultado get(Chamada &c) {
   std::string id = c.entrada.identificador("id", "Informe o talhão.");
   exigirTalhao(c, id);
   Consulta q(c.banco(), std::string("SELECT ") + kColunasTalhao + ", " + kDocumentosTalhao +
-                            ", f.nome AS fazenda_nome, p.nome AS produtor_nome, " + kZonasDoTalhao +
-                            " FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "
+                            ", f.nome AS fazenda_nome, p.nome AS produtor_nome FROM talhoes t JOIN fazendas f ON f.id = t.farm_id "
                             "JOIN produtores p ON p.id = f.producer_id WHERE t.id = ?");
   q->bind(1, id);
   Leitura l(*q);
   if (!l.proxima()) naoEncontrado("Talhão não encontrado.");
-  NomesFazenda nomes(l.vista(8), l.vista(9));
+  NomesFazenda nomes(l.vista(T_COLETAS + 1), l.vista(T_COLETAS + 2));
   EscritorJson w(true);
-  escreverTalhao(w, l, nomes, l.inteiro(10), true);
+  escreverTalhao(w, l, nomes, true);
   return Resultado::escrito(std::move(w));
 }
 

@@ -96,13 +96,13 @@ nlohmann::json fazendaJson(SQLite::Statement &q) {
 }
 
 const char *const kColunasTalhao =
-    "t.id AS id, t.farm_id AS farm_id, t.nome AS nome, t.area_ha AS area_ha, t.criado_em AS criado_em";
+    "t.id AS id, t.farm_id AS farm_id, t.nome AS nome, t.area_ha AS area_ha, t.criado_em AS criado_em, "
+    "t.n_zonas AS n_zonas";
 const char *const kDocumentosTalhao =
     "t.geojson AS geojson, t.plano_amostragem AS plano_amostragem, t.coletas AS coletas";
 
 // Members are written in key order, as the other answers have them.
-void escreverTalhao(EscritorJson &w, const Leitura &q, const NomesFazenda &fazenda, int64_t nZonas,
-                    bool documentos) {
+void escreverTalhao(EscritorJson &w, const Leitura &q, const NomesFazenda &fazenda, bool documentos) {
   w.objeto();
   seHouver(w, "areaHa", q, T_AREA);
   // Outline and plan are absent until written; collections are a list.
@@ -116,7 +116,7 @@ void escreverTalhao(EscritorJson &w, const Leitura &q, const NomesFazenda &fazen
   w.chave("farmId").texto(q.vista(T_FAZENDA));
   if (documentos) documentoSeHouver(w, "geojson", q, T_GEOJSON);
   w.chave("id").texto(q.vista(T_ID));
-  w.chave("nZonas").inteiro(nZonas);
+  w.chave("nZonas").inteiro(q.inteiro(T_ZONAS));
   w.chave("nome").texto(q.vista(T_NOME));
   if (documentos) documentoSeHouver(w, "planoAmostragem", q, T_PLANO);
   w.fim();

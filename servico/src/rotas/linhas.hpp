@@ -57,14 +57,13 @@ struct NomesFazenda {
 // long), each record with one function, and read by position: each query
 // begins with the record's columns (then the extra ones) in the order below.
 
-// Fields: `SELECT <kColunasTalhao> FROM talhoes t`, with the farm's names and
-// the zone count given apart (lists read those once for all rows). The
-// documents (outline, plan, collections) only with `kDocumentosTalhao` and `documentos`.
+// Fields: `SELECT <kColunasTalhao> FROM talhoes t`, with the farm's names
+// given apart (lists read those once for all rows). The documents (outline,
+// plan, collections) only with `kDocumentosTalhao` and `documentos`.
 extern const char *const kColunasTalhao;
 extern const char *const kDocumentosTalhao;
-enum ColunaTalhao : int { T_ID, T_FAZENDA, T_NOME, T_AREA, T_CRIADO, T_GEOJSON, T_PLANO, T_COLETAS };
-void escreverTalhao(EscritorJson &w, const Leitura &q, const NomesFazenda &fazenda, int64_t nZonas,
-                    bool documentos);
+enum ColunaTalhao : int { T_ID, T_FAZENDA, T_NOME, T_AREA, T_CRIADO, T_ZONAS, T_GEOJSON, T_PLANO, T_COLETAS };
+void escreverTalhao(EscritorJson &w, const Leitura &q, const NomesFazenda &fazenda, bool documentos);
 
 // Zone sets: `... FROM zoneamentos z`; `completo` with `kJuncaoZoneamento` (over
 // `JOIN talhoes t JOIN fazendas f`): the collection and the field.

@@ -2,7 +2,7 @@
 // A map from text keys to values for the per-list joins in memory: open
 // addressing over one flat table of places, each with its key's hash, its
 // value and its key inline when short (ids are), so a look-up mostly costs one
-// cache line, which `adiantar` can fetch ahead.
+// cache line.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,20 +14,6 @@ namespace lavrinox {
 
 template <class V> class MapaTexto {
 public:
-  // The key's hash, for `adiantar` and `achar`.
-  static uint64_t espalhar(std::string_view chave) {
-    // 8 bytes at a time, each multiplied in; the last mix spreads every bit of
-    // the state over the low bits that choose the place.
-    uint64_t h = 0x9e3779b97f4a7c15ull ^ chave.size();
-    size_t i = 0;
-    for (; i + 8 <= chave.size(); i += 8) h = (h ^ palavra(chave.data() + i, 8)) * 0xff51afd7ed558ccdull;
-    if (i < chave.size()) h = (h ^ palavra(chave.data() + i, chave.size() - i)) * 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
-  }
-
   // The value under `chave`, with `v` put there first when it was absent; the
   // flag says whether it was. The pointer is good until the next insertion.
   std::pair<V *, bool> inserir(std::string_view chave, V v) {
@@ -52,15 +38,9 @@ public:
     }
   }
 
-  // Brings the place of a key of hash `h` into the cache, so an `achar` a
-  // little later does not wait for memory.
-  void adiantar(uint64_t h) const {
-    if (!lugares_.empty()) __builtin_prefetch(&lugares_[h & mascara_]);
-  }
-
-  const V *achar(std::string_view chave) const { return achar(chave, espalhar(chave)); }
-  const V *achar(std::string_view chave, uint64_t h) const {
+  const V *achar(std::string_view chave) const {
     if (tamanho_ == 0) return nullptr;
+    uint64_t h = espalhar(chave);
     for (size_t i = h & mascara_;; i = (i + 1) & mascara_) {
       const Lugar &l = lugares_[i];
       if (l.tamanho == kLivre) return nullptr;
@@ -71,6 +51,19 @@ public:
   size_t size() const { return tamanho_; }
 
 private:
+  static uint64_t espalhar(std::string_view chave) {
+    // 8 bytes at a time, each multiplied in; the last mix spreads every bit of
+    // the state over the low bits that choose the place.
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ chave.size();
+    size_t i = 0;
+    for (; i + 8 <= chave.size(); i += 8) h = (h ^ palavra(chave.data() + i, 8)) * 0xff51afd7ed558ccdull;
+    if (i < chave.size()) h = (h ^ palavra(chave.data() + i, chave.size() - i)) * 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+  }
+
   static uint64_t palavra(const char *p, size_t n) {
     uint64_t w = 0;
     std::memcpy(&w, p, n);

@@ -1,7 +1,6 @@
 // The flat text map: every key found after the table grew many times, keys that
-// share prefixes or differ only in length kept apart (inline or not), a look-up
-// with a hash given ahead finding the same place, an insertion of a present key
-// keeping the first value.
+// share prefixes or differ only in length kept apart (inline or not), an
+// insertion of a present key keeping the first value.
 #include "rotas/mapa_texto.hpp"
 
 #include <gtest/gtest.h>
@@ -25,9 +24,6 @@ TEST(MapaTexto, AchaCadaChaveDepoisDeCrescer) {
     const int *v = m.achar(chaves[i]);
     ASSERT_NE(v, nullptr) << i;
     EXPECT_EQ(*v, static_cast<int>(i));
-    auto h = MapaTexto<int>::espalhar(chaves[i]);
-    m.adiantar(h);
-    EXPECT_EQ(m.achar(chaves[i], h), v) << i;
   }
   for (const char *ausente : {"b", "talhao-5000", "talhao-", "aaa"}) EXPECT_EQ(m.achar(ausente), nullptr) << ausente;
   EXPECT_EQ(m.achar(std::string_view("a\0c", 3)), nullptr);

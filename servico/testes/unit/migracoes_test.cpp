@@ -3,8 +3,41 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 using namespace lavrinox;
+
+namespace {
+
+// A database as the service left it at schema `versao`.
+void criarNaVersao(SQLite::Database &db, int versao) {
+  db.exec("PRAGMA foreign_keys = ON");
+  versaoAtual(db);
+  for (const auto &m : migracoes()) {
+    if (m.versao > versao) break;
+    db.exec(m.sql);
+    db.exec("INSERT INTO migracoes VALUES (" + std::to_string(m.versao) + ", 'x')");
+  }
+}
+
+void criarTalhao(SQLite::Database &db, const std::string &id) {
+  db.exec("INSERT INTO talhoes (id, org_id, farm_id, nome, criado_em) VALUES ('" + id + "', 'o', 'f', 'T', 'x')");
+}
+
+void criarCadeia(SQLite::Database &db) {
+  db.exec("INSERT INTO organizacoes VALUES ('o', 'Org', 'PRESTADOR', NULL, NULL, 'x')");
+  db.exec("INSERT INTO produtores VALUES ('p', 'o', 'P', NULL, NULL, 'x')");
+  db.exec("INSERT INTO fazendas VALUES ('f', 'o', 'p', 'F', NULL, NULL, 'x')");
+}
+
+int64_t inteiro(SQLite::Database &db, const std::string &sql) {
+  SQLite::Statement q(db, sql);
+  if (!q.executeStep()) throw std::runtime_error("sem linha: " + sql);
+  return q.getColumn(0).getInt64();
+}
+
+} // namespace
 
 TEST(Migracoes, AplicaTodasUmaVez) {
   SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -37,10 +70,8 @@ TEST(Migracoes, ChavesEstrangeirasApagamEmCascata) {
   SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   db.exec("PRAGMA foreign_keys = ON");
   aplicarMigracoes(db);
-  db.exec("INSERT INTO organizacoes VALUES ('o', 'Org', 'PRESTADOR', NULL, NULL, 'x')");
-  db.exec("INSERT INTO produtores VALUES ('p', 'o', 'P', NULL, NULL, 'x')");
-  db.exec("INSERT INTO fazendas VALUES ('f', 'o', 'p', 'F', NULL, NULL, 'x')");
-  db.exec("INSERT INTO talhoes VALUES ('t', 'o', 'f', 'T', NULL, NULL, NULL, NULL, 'x')");
+  criarCadeia(db);
+  criarTalhao(db, "t");
   db.exec("DELETE FROM produtores WHERE id = 'p'");
   SQLite::Statement q(db, "SELECT COUNT(*) FROM talhoes");
   q.executeStep();
@@ -52,17 +83,9 @@ TEST(Migracoes, ChavesEstrangeirasApagamEmCascata) {
 TEST(Migracoes, DocumentosVaoParaOFimSemPerderLinhas) {
   // A database as the service left it before the list indexes: rows with documents.
   SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  db.exec("PRAGMA foreign_keys = ON");
-  versaoAtual(db);
-  for (const auto &m : migracoes()) {
-    if (m.versao > 2) break;
-    db.exec(m.sql);
-    db.exec("INSERT INTO migracoes VALUES (" + std::to_string(m.versao) + ", 'x')");
-  }
-  db.exec("INSERT INTO organizacoes VALUES ('o', 'Org', 'PRESTADOR', NULL, NULL, 'x')");
-  db.exec("INSERT INTO produtores VALUES ('p', 'o', 'P', NULL, NULL, 'x')");
-  db.exec("INSERT INTO fazendas VALUES ('f', 'o', 'p', 'F', NULL, NULL, 'x')");
-  db.exec("INSERT INTO talhoes VALUES ('t', 'o', 'f', 'T', NULL, NULL, NULL, NULL, 'x')");
+  criarNaVersao(db, 2);
+  criarCadeia(db);
+  criarTalhao(db, "t");
   db.exec("INSERT INTO zoneamentos (rowid, id, org_id, field_id, nome, origem, geojson, n_zonas, area_ha, criado_em, "
           "atualizado_em) VALUES (7, 'z', 'o', 't', 'Z', 'UPLOAD', '{\"g\":1}', 3, 2.5, 'c', 'u')");
   db.exec("INSERT INTO analises (rowid, id, org_id, farm_id, field_id, nome, safra, status, assinado_em, laudo, "
@@ -92,4 +115,70 @@ TEST(Migracoes, DocumentosVaoParaOFimSemPerderLinhas) {
   depois.executeStep();
   EXPECT_EQ(depois.getColumn(0).getInt(), 0);
   EXPECT_EQ(depois.getColumn(1).getInt(), 1);
+}
+
+// A field's zone count is its newest zone set's (highest rowid), 0 without
+// one: filled in for the sets a database already has, then kept by every
+// write to the zone sets, and read by the list from its index alone.
+TEST(Migracoes, ContagemDeZonasNoTalhao) {
+  SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  criarNaVersao(db, 3);
+  criarCadeia(db);
+  for (const char *t : {"t1", "t2", "t3"}) criarTalhao(db, t);
+  auto zoneamento = [&](int rowid, const std::string &talhao, int n) {
+    db.exec("INSERT INTO zoneamentos (rowid, id, org_id, field_id, nome, origem, geojson, n_zonas, area_ha, "
+            "criado_em, atualizado_em) VALUES (" + std::to_string(rowid) + ", 'z" + std::to_string(rowid) +
+            "', 'o', '" + talhao + "', 'Z', 'UPLOAD', '{}', " + std::to_string(n) + ", 1, 'c', 'u')");
+  };
+  // The newest set (highest rowid) is written first.
+  zoneamento(9, "t1", 5);
+  zoneamento(5, "t1", 3);
+  zoneamento(2, "t3", 2);
+  EXPECT_EQ(aplicarMigracoes(db), migracoes().back().versao);
+  auto zonas = [&](const std::string &t) { return inteiro(db, "SELECT n_zonas FROM talhoes WHERE id = '" + t + "'"); };
+  EXPECT_EQ(zonas("t1"), 5);
+  EXPECT_EQ(zonas("t2"), 0);
+  EXPECT_EQ(zonas("t3"), 2);
+
+  struct Caso {
+    const char *escrita;
+    int64_t t1, t2, t3;
+  };
+  const Caso casos[] = {
+      {"INSERT INTO zoneamentos (rowid, id, org_id, field_id, nome, origem, geojson, n_zonas, area_ha, criado_em, "
+       "atualizado_em) VALUES (20, 'z20', 'o', 't2', 'Z', 'UPLOAD', '{}', 4, 1, 'c', 'u')",
+       5, 4, 2},
+      // An older set written with a lower rowid than the newest changes nothing.
+      {"INSERT INTO zoneamentos (rowid, id, org_id, field_id, nome, origem, geojson, n_zonas, area_ha, criado_em, "
+       "atualizado_em) VALUES (1, 'z1', 'o', 't1', 'Z', 'UPLOAD', '{}', 8, 1, 'c', 'u')",
+       5, 4, 2},
+      {"UPDATE zoneamentos SET n_zonas = 6 WHERE id = 'z9'", 6, 4, 2},
+      {"UPDATE zoneamentos SET n_zonas = 7 WHERE id = 'z5'", 6, 4, 2},
+      {"UPDATE zoneamentos SET nome = 'Outro' WHERE id = 'z9'", 6, 4, 2},
+      {"DELETE FROM zoneamentos WHERE id = 'z9'", 7, 4, 2},
+      // A set moved to another field counts for it only if it is that field's newest.
+      {"UPDATE zoneamentos SET field_id = 't2' WHERE id = 'z2'", 7, 4, 0},
+      {"DELETE FROM zoneamentos WHERE id = 'z20'", 7, 2, 0},
+      {"DELETE FROM zoneamentos WHERE field_id = 't1'", 0, 2, 0},
+  };
+  for (const auto &c : casos) {
+    db.exec(c.escrita);
+    EXPECT_EQ(zonas("t1"), c.t1) << c.escrita;
+    EXPECT_EQ(zonas("t2"), c.t2) << c.escrita;
+    EXPECT_EQ(zonas("t3"), c.t3) << c.escrita;
+  }
+  // Deleting a field still takes its zone sets with it.
+  db.exec("DELETE FROM talhoes WHERE id = 't2'");
+  EXPECT_EQ(inteiro(db, "SELECT COUNT(*) FROM zoneamentos"), 0);
+
+  // Both list orders are answered from their index alone, zone count included.
+  for (const char *filtro : {"t.org_id = 'o'", "t.farm_id = 'f' AND t.org_id = 'o'"}) {
+    SQLite::Statement plano(db, std::string("EXPLAIN QUERY PLAN SELECT t.id, t.farm_id, t.nome, t.area_ha, "
+                                            "t.criado_em, t.n_zonas, t.rowid FROM talhoes t WHERE ") +
+                                    filtro + " ORDER BY t.nome COLLATE NOCASE");
+    std::string detalhes;
+    while (plano.executeStep()) detalhes += plano.getColumn(3).getString() + "; ";
+    EXPECT_NE(detalhes.find("COVERING INDEX talhoes_lista"), std::string::npos) << detalhes;
+    EXPECT_EQ(detalhes.find("TEMP B-TREE"), std::string::npos) << detalhes;
+  }
 }
