@@ -1,8 +1,9 @@
 #include "db/vigia.hpp"
 
+#include "db/repasse.hpp"
+
 #include <sqlite3.h>
 
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,62 +17,28 @@ namespace {
 constexpr int kTravaDeEscrita = 0;
 
 struct Arquivo {
-  sqlite3_file base;
-  sqlite3_file *real;
+  repasse::Arquivo r;
   std::atomic<bool> *vigia;
 };
 
 Arquivo *arquivo(sqlite3_file *f) { return reinterpret_cast<Arquivo *>(f); }
-sqlite3_file *real(sqlite3_file *f) { return arquivo(f)->real; }
-const sqlite3_io_methods &m(sqlite3_file *f) { return *real(f)->pMethods; }
 
-const sqlite3_io_methods kMetodos = {
-    3,
-    [](sqlite3_file *f) {
-      int rc = m(f).xClose(real(f));
-      sqlite3_free(real(f));
-      return rc;
-    },
-    [](sqlite3_file *f, void *b, int n, sqlite3_int64 o) { return m(f).xRead(real(f), b, n, o); },
-    [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) { return m(f).xWrite(real(f), b, n, o); },
-    [](sqlite3_file *f, sqlite3_int64 n) { return m(f).xTruncate(real(f), n); },
-    [](sqlite3_file *f, int flags) { return m(f).xSync(real(f), flags); },
-    [](sqlite3_file *f, sqlite3_int64 *n) { return m(f).xFileSize(real(f), n); },
-    [](sqlite3_file *f, int n) { return m(f).xLock(real(f), n); },
-    [](sqlite3_file *f, int n) { return m(f).xUnlock(real(f), n); },
-    [](sqlite3_file *f, int *n) { return m(f).xCheckReservedLock(real(f), n); },
-    [](sqlite3_file *f, int op, void *p) { return m(f).xFileControl(real(f), op, p); },
-    [](sqlite3_file *f) { return m(f).xSectorSize(real(f)); },
-    [](sqlite3_file *f) { return m(f).xDeviceCharacteristics(real(f)); },
-    [](sqlite3_file *f, int pg, int tam, int ext, void volatile **p) { return m(f).xShmMap(real(f), pg, tam, ext, p); },
-    [](sqlite3_file *f, int ofst, int n, int flags) {
-      // Cleared before the release: while a reader sees it set, the lock is held.
-      if ((flags & SQLITE_SHM_UNLOCK) && ofst == kTravaDeEscrita && arquivo(f)->vigia) arquivo(f)->vigia->store(false);
-      return m(f).xShmLock(real(f), ofst, n, flags);
-    },
-    [](sqlite3_file *f) { m(f).xShmBarrier(real(f)); },
-    [](sqlite3_file *f, int apagar) { return m(f).xShmUnmap(real(f), apagar); },
-    [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) { return m(f).xFetch(real(f), o, n, p); },
-    [](sqlite3_file *f, sqlite3_int64 o, void *p) { return m(f).xUnfetch(real(f), o, p); },
-};
+const sqlite3_io_methods kMetodos = [] {
+  sqlite3_io_methods m = repasse::metodos();
+  m.xShmLock = [](sqlite3_file *f, int ofst, int n, int flags) {
+    // Cleared before the release: while a reader sees it set, the lock is held.
+    if ((flags & SQLITE_SHM_UNLOCK) && ofst == kTravaDeEscrita && arquivo(f)->vigia) arquivo(f)->vigia->store(false);
+    return repasse::abaixo(f).xShmLock(repasse::real(f), ofst, n, flags);
+  };
+  return m;
+}();
 
 // The VFS a wrapper stands on.
 sqlite3_vfs *sob(sqlite3_vfs *v) { return static_cast<sqlite3_vfs *>(v->pAppData); }
 
 int abrir(sqlite3_vfs *vfs, const char *nome, sqlite3_file *f, int flags, int *saida) {
-  sqlite3_vfs *v = sob(vfs);
-  auto *a = arquivo(f);
-  a->base.pMethods = nullptr;
-  a->vigia = nullptr;
-  a->real = static_cast<sqlite3_file *>(sqlite3_malloc(v->szOsFile));
-  if (!a->real) return SQLITE_NOMEM;
-  std::memset(a->real, 0, static_cast<size_t>(v->szOsFile));
-  int rc = v->xOpen(v, nome, a->real, flags, saida);
-  if (a->real->pMethods)
-    a->base.pMethods = &kMetodos;
-  else
-    sqlite3_free(a->real);
-  return rc;
+  arquivo(f)->vigia = nullptr;
+  return repasse::abrir(sob(vfs), nome, f, flags, saida, &kMetodos);
 }
 
 // One wrapper per VFS wrapped (tests put shims in as the default), never

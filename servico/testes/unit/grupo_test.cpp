@@ -6,12 +6,12 @@
 // other process's commit before it uses the caches, and waits only in the
 // instant between the file's lock going and the check after the commit.
 #include "db/banco.hpp"
+#include "db/repasse.hpp"
 #include "wire/envelope.hpp"
 
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -34,64 +34,28 @@ std::atomic<int> soltura{kParada};
 sqlite3_vfs *vfsReal = nullptr;
 sqlite3_vfs vfsFalho;
 
-struct Arquivo {
-  sqlite3_file base;
-  sqlite3_file *real;
-};
-
-sqlite3_file *real(sqlite3_file *f) { return reinterpret_cast<Arquivo *>(f)->real; }
-const sqlite3_io_methods &m(sqlite3_file *f) { return *real(f)->pMethods; }
-
-const sqlite3_io_methods kMetodos = {
-    3,
-    [](sqlite3_file *f) {
-      int rc = m(f).xClose(real(f));
-      sqlite3_free(real(f));
-      return rc;
-    },
-    [](sqlite3_file *f, void *b, int n, sqlite3_int64 o) { return m(f).xRead(real(f), b, n, o); },
-    [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) { return m(f).xWrite(real(f), b, n, o); },
-    [](sqlite3_file *f, sqlite3_int64 n) { return m(f).xTruncate(real(f), n); },
-    [](sqlite3_file *f, int flags) {
-      if (segurarSync) {
-        emSync = true;
-        while (segurarSync) std::this_thread::yield();
-      }
-      return falharSync ? SQLITE_IOERR_FSYNC : m(f).xSync(real(f), flags);
-    },
-    [](sqlite3_file *f, sqlite3_int64 *n) { return m(f).xFileSize(real(f), n); },
-    [](sqlite3_file *f, int n) { return m(f).xLock(real(f), n); },
-    [](sqlite3_file *f, int n) { return m(f).xUnlock(real(f), n); },
-    [](sqlite3_file *f, int *n) { return m(f).xCheckReservedLock(real(f), n); },
-    [](sqlite3_file *f, int op, void *p) { return m(f).xFileControl(real(f), op, p); },
-    [](sqlite3_file *f) { return m(f).xSectorSize(real(f)); },
-    [](sqlite3_file *f) { return m(f).xDeviceCharacteristics(real(f)); },
-    [](sqlite3_file *f, int pg, int tam, int ext, void volatile **p) { return m(f).xShmMap(real(f), pg, tam, ext, p); },
-    [](sqlite3_file *f, int o, int n, int flags) {
-      int rc = m(f).xShmLock(real(f), o, n, flags);
-      int armada = kArmada;
-      // Slot 0 is the WAL write lock.
-      if ((flags & SQLITE_SHM_UNLOCK) && o == 0 && soltura.compare_exchange_strong(armada, kSolta))
-        while (soltura == kSolta) std::this_thread::yield();
-      return rc;
-    },
-    [](sqlite3_file *f) { m(f).xShmBarrier(real(f)); },
-    [](sqlite3_file *f, int apagar) { return m(f).xShmUnmap(real(f), apagar); },
-    [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) { return m(f).xFetch(real(f), o, n, p); },
-    [](sqlite3_file *f, sqlite3_int64 o, void *p) { return m(f).xUnfetch(real(f), o, p); },
-};
+const sqlite3_io_methods kMetodos = [] {
+  sqlite3_io_methods m = repasse::metodos();
+  m.xSync = [](sqlite3_file *f, int flags) {
+    if (segurarSync) {
+      emSync = true;
+      while (segurarSync) std::this_thread::yield();
+    }
+    return falharSync ? SQLITE_IOERR_FSYNC : repasse::abaixo(f).xSync(repasse::real(f), flags);
+  };
+  m.xShmLock = [](sqlite3_file *f, int o, int n, int flags) {
+    int rc = repasse::abaixo(f).xShmLock(repasse::real(f), o, n, flags);
+    int armada = kArmada;
+    // Slot 0 is the WAL write lock.
+    if ((flags & SQLITE_SHM_UNLOCK) && o == 0 && soltura.compare_exchange_strong(armada, kSolta))
+      while (soltura == kSolta) std::this_thread::yield();
+    return rc;
+  };
+  return m;
+}();
 
 int abrir(sqlite3_vfs *, const char *nome, sqlite3_file *f, int flags, int *saida) {
-  auto *a = reinterpret_cast<Arquivo *>(f);
-  a->base.pMethods = nullptr;
-  a->real = static_cast<sqlite3_file *>(sqlite3_malloc(vfsReal->szOsFile));
-  std::memset(a->real, 0, static_cast<size_t>(vfsReal->szOsFile));
-  int rc = vfsReal->xOpen(vfsReal, nome, a->real, flags, saida);
-  if (a->real->pMethods)
-    a->base.pMethods = &kMetodos;
-  else
-    sqlite3_free(a->real);
-  return rc;
+  return repasse::abrir(vfsReal, nome, f, flags, saida, &kMetodos);
 }
 
 class ConfirmacaoEmGrupo : public ::testing::Test {
@@ -100,7 +64,7 @@ protected:
     vfsReal = sqlite3_vfs_find("unix");
     vfsFalho = *vfsReal;
     vfsFalho.zName = "lavrinox-fsync-falho";
-    vfsFalho.szOsFile = sizeof(Arquivo);
+    vfsFalho.szOsFile = sizeof(repasse::Arquivo);
     vfsFalho.xOpen = abrir;
     sqlite3_vfs_register(&vfsFalho, 1);
     pasta = std::filesystem::temp_directory_path() / ("lavrinox-grupo-" + std::to_string(::getpid()) + "-" +
