@@ -31,6 +31,14 @@ void criarCadeia(SQLite::Database &db) {
   db.exec("INSERT INTO fazendas VALUES ('f', 'o', 'p', 'F', NULL, NULL, 'x')");
 }
 
+// The insert of zone set `z<rowid>` of `talhao` with `n` zones.
+std::string novoZoneamento(int rowid, const std::string &talhao, int n) {
+  return "INSERT INTO zoneamentos (rowid, id, org_id, field_id, nome, origem, geojson, n_zonas, area_ha, criado_em, "
+         "atualizado_em) VALUES (" +
+         std::to_string(rowid) + ", 'z" + std::to_string(rowid) + "', 'o', '" + talhao + "', 'Z', 'UPLOAD', '{}', " +
+         std::to_string(n) + ", 1, 'c', 'u')";
+}
+
 int64_t inteiro(SQLite::Database &db, const std::string &sql) {
   SQLite::Statement q(db, sql);
   if (!q.executeStep()) throw std::runtime_error("sem linha: " + sql);
@@ -125,15 +133,10 @@ TEST(Migracoes, ContagemDeZonasNoTalhao) {
   criarNaVersao(db, 3);
   criarCadeia(db);
   for (const char *t : {"t1", "t2", "t3"}) criarTalhao(db, t);
-  auto zoneamento = [&](int rowid, const std::string &talhao, int n) {
-    db.exec("INSERT INTO zoneamentos (rowid, id, org_id, field_id, nome, origem, geojson, n_zonas, area_ha, "
-            "criado_em, atualizado_em) VALUES (" + std::to_string(rowid) + ", 'z" + std::to_string(rowid) +
-            "', 'o', '" + talhao + "', 'Z', 'UPLOAD', '{}', " + std::to_string(n) + ", 1, 'c', 'u')");
-  };
   // The newest set (highest rowid) is written first.
-  zoneamento(9, "t1", 5);
-  zoneamento(5, "t1", 3);
-  zoneamento(2, "t3", 2);
+  db.exec(novoZoneamento(9, "t1", 5));
+  db.exec(novoZoneamento(5, "t1", 3));
+  db.exec(novoZoneamento(2, "t3", 2));
   EXPECT_EQ(aplicarMigracoes(db), migracoes().back().versao);
   auto zonas = [&](const std::string &t) { return inteiro(db, "SELECT n_zonas FROM talhoes WHERE id = '" + t + "'"); };
   EXPECT_EQ(zonas("t1"), 5);
@@ -141,17 +144,13 @@ TEST(Migracoes, ContagemDeZonasNoTalhao) {
   EXPECT_EQ(zonas("t3"), 2);
 
   struct Caso {
-    const char *escrita;
+    std::string escrita;
     int64_t t1, t2, t3;
   };
   const Caso casos[] = {
-      {"INSERT INTO zoneamentos (rowid, id, org_id, field_id, nome, origem, geojson, n_zonas, area_ha, criado_em, "
-       "atualizado_em) VALUES (20, 'z20', 'o', 't2', 'Z', 'UPLOAD', '{}', 4, 1, 'c', 'u')",
-       5, 4, 2},
+      {novoZoneamento(20, "t2", 4), 5, 4, 2},
       // An older set written with a lower rowid than the newest changes nothing.
-      {"INSERT INTO zoneamentos (rowid, id, org_id, field_id, nome, origem, geojson, n_zonas, area_ha, criado_em, "
-       "atualizado_em) VALUES (1, 'z1', 'o', 't1', 'Z', 'UPLOAD', '{}', 8, 1, 'c', 'u')",
-       5, 4, 2},
+      {novoZoneamento(1, "t1", 8), 5, 4, 2},
       {"UPDATE zoneamentos SET n_zonas = 6 WHERE id = 'z9'", 6, 4, 2},
       {"UPDATE zoneamentos SET n_zonas = 7 WHERE id = 'z5'", 6, 4, 2},
       {"UPDATE zoneamentos SET nome = 'Outro' WHERE id = 'z9'", 6, 4, 2},
