@@ -541,8 +541,8 @@ describe("files, names and areas", () => {
     const campo = (await api.fields.list.query({ farmId: fazendaId })).find((f) => f.nome === "Talhão Doze")!;
     const lado = 0.00313;
     const anel = [[-50.9, -17.8], [-50.9 + lado, -17.8], [-50.9 + lado, -17.8 + lado], [-50.9, -17.8 + lado], [-50.9, -17.8]];
-    // The zones' geodesic area: Turf's ring sum on the sphere of 6378137 m.
-    const zonaHa = ((areaTurf(polygon([anel])) * (6378137 / 6371008.8) ** 2) / 10000);
+    // The zones' geodesic area is Turf's, as the editor stores it.
+    const zonaHa = areaTurf(polygon([anel])) / 10000;
     const colecao = { type: "FeatureCollection", features: [{ type: "Feature", properties: { nome: "Zona 1" }, geometry: { type: "Polygon", coordinates: [anel] } }] };
     await irPara(`/talhoes/${campo.id}`);
     await pagina.locator('input[type="file"]').setInputFiles({ name: "doze.geojson", mimeType: "application/json", buffer: Buffer.from(JSON.stringify(colecao)) });
@@ -576,11 +576,6 @@ describe("files, names and areas", () => {
     // The field's outline is the zones' union: the same area, up to the 6-decimal rounding of the map.
     expect(talhao.areaHa).toBeCloseTo(areaTurf(talhao.geojson as Parameters<typeof areaTurf>[0]) / 10000, 6);
     expect(talhao.areaHa).toBeCloseTo(somaTurf, 2);
-    // The sphere of 6378137 m gives 0.22 % more, far beyond those tolerances.
-    const naEsfera = somaTurf * (6378137 / 6371008.8) ** 2;
-    expect(naEsfera - somaTurf).toBeGreaterThan(0.2);
-    expect(Math.abs(conjunto.areaHa - naEsfera)).toBeGreaterThan(0.2);
-    expect(Math.abs(talhao.areaHa! - naEsfera)).toBeGreaterThan(0.2);
   }, 60000);
 
   test("names holding NUL, BEL and a line break print whole, each on its own line of the report", async () => {

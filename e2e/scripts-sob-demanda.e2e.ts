@@ -24,7 +24,7 @@ describe("scripts loaded on demand for the reports", async () => {
   const principal = /src="\/assets\/([^"]+\.js)"/.exec(pagina)?.[1] ?? "";
   const textoPrincipal = await readFile(join(DIST, "assets", principal), "utf8");
   // Fingerprints of the helpers: the earth radius of the zone area and the first colour of the dose palette.
-  const marcas = ["6378137", "r:134,g:239,b:172"];
+  const marcas = ["6371008.8", "r:134,g:239,b:172"];
 
   test.each([
     // script, names taken from the main script (at least)

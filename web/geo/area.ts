@@ -1,6 +1,7 @@
 import type { Anel, GeometriaZona, Zona } from "./tipos";
 
-const RAIO_TERRA_M = 6378137;
+// Turf's earth radius: every area the program stores or shows is the one Turf's `area` gives.
+const RAIO_TERRA_M = 6371008.8;
 const rad = (graus: number) => (graus * Math.PI) / 180;
 
 /** Signed spherical area of one ring, in square metres; 0 for a malformed ring. */

@@ -48,20 +48,17 @@ describe("lerNumero", () => {
 });
 
 describe("areaGeometriaHa", () => {
-  // Reference: the same ring sum, done independently with Turf's radius and rescaled to ours.
-  const escalaRaio = (6378137 / 6371008.8) ** 2;
-
   it.each([
     ["quadrado de 0,01° a -23,5°", quadrado(-47.0, -23.5, 0.01)],
     ["retângulo longo a -23,5°", [[-47, -23.5], [-46.9, -23.5], [-46.9, -23.49], [-47, -23.49], [-47, -23.5]]],
     ["triângulo", [[-47, -23.5], [-46.99, -23.5], [-47, -23.49], [-47, -23.5]]],
-  ])("%s confere com Turf no raio de 6378137 m", (_nome, anel) => {
-    const esperado = (areaTurf(polygon([anel as Anel])) * escalaRaio) / 10000;
+  ])("%s confere com o area do Turf", (_nome, anel) => {
+    const esperado = areaTurf(polygon([anel as Anel])) / 10000;
     expect(areaGeometriaHa({ type: "Polygon", coordinates: [anel as Anel] })).toBeCloseTo(esperado, 6);
   });
 
   it("100 m × 100 m no equador é cerca de 1 ha", () => {
-    const grau = 100 / ((6378137 * Math.PI) / 180);
+    const grau = 100 / ((6371008.8 * Math.PI) / 180);
     expect(areaGeometriaHa({ type: "Polygon", coordinates: [quadrado(0, 0, grau)] })).toBeCloseTo(1, 4);
   });
 

@@ -98,11 +98,11 @@ describe("save sequence", () => {
     expect(contorno.areaHa).toBeCloseTo(area(contorno.geojson as GeometriaZona) / 10000, 9);
   });
 
-  test("the editor measures with Turf's area, not the 0.22 % larger sphere of the zones' tooltips", async () => {
+  test("the editor stores Turf's area, the same the zones' tooltips and reports show", async () => {
     const s = servicoRoteirizado();
     await salvarZoneamento(pedido({ feicoes: [quadrado(-51, -23)] }), s.servico);
     const turfHa = area(quadrado(-51, -23).geometry) / 10000;
-    expect(turfHa).toBeLessThan(areaGeometriaHa(quadrado(-51, -23).geometry as GeometriaZona) * 0.999);
+    expect(areaGeometriaHa(quadrado(-51, -23).geometry as GeometriaZona)).toBeCloseTo(turfHa, 9);
     expect(s.chamadas[1].dados!.areaHa).toBeCloseTo(turfHa, 9);
     expect(s.chamadas[3].dados!.areaHa).toBeCloseTo(turfHa, 9);
   });

@@ -73,7 +73,7 @@ export function recusaDaZona(f: FeicaoZona, n: number): string | null {
   return areaGeometriaHa(f.geometry as GeometriaZona) >= MENOR_AREA_HA ? null : mensagemVazia(n);
 }
 
-/** Turf's area of a geometry, in hectares: the measure of what the editor saves. */
+/** Turf's area of a geometry, in hectares (the shared area helper gives the same). */
 const areaTurfHa = (g: Polygon | MultiPolygon) => area(g) / 10000;
 
 /** The zones' areas, summed. */
