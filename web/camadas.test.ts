@@ -1,5 +1,6 @@
 // Folders depend downward, in the order of the page's subsystems: a module imports from its own
-// folder and from folders below it, never from one above. Tests may reach anywhere.
+// level and from levels below it, never from one above; folders on one level do not lean on each
+// other both ways; the reports are reached only through their loaders. Tests may reach anywhere.
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -16,9 +17,10 @@ const NIVEIS: [prefixo: string, nivel: number][] = [
   ["solo/", 2],
   ["zonas/", 3],
   ["analises/", 4],
-  // The reports load on demand; their loader and their input types are all the others see.
+  // The reports load on demand; their loaders and their input types are all the others see.
   ["relatorios/", 5],
   ["relatorios/carregar.ts", 1],
+  ["relatorios/exportarEvolucao.ts", 1],
   ["relatorios/tipos.ts", 1],
   ["cadastro/", 6],
   ["admin/", 6],
@@ -33,6 +35,9 @@ const NIVEIS: [prefixo: string, nivel: number][] = [
   ["app/perfil/", 7],
 ];
 
+/** Folders whose modules reach the page only through `import()`, but for their level-1 loaders. */
+const SOB_DEMANDA = ["relatorios"];
+
 function nivel(arquivo: string): number {
   let melhor: [string, number] | undefined;
   for (const n of NIVEIS) if (arquivo.startsWith(n[0]) && (!melhor || n[0].length > melhor[0].length)) melhor = n;
@@ -42,6 +47,24 @@ function nivel(arquivo: string): number {
 
 const pasta = (arquivo: string) => arquivo.split("/")[0];
 const ehTeste = (arquivo: string) => /\.test\.tsx?$/.test(arquivo) || arquivo.split("/").includes("teste") || arquivo.split("/").includes("teste-navegador");
+
+type Importacao = [de: string, para: string];
+
+/** Every way the given static imports break the layering, one line each. */
+function infracoes(importacoes: readonly Importacao[]): string[] {
+  const achadas: string[] = [];
+  const entrePastas = new Set<string>();
+  for (const [de, para] of importacoes) {
+    if (nivel(para) > nivel(de)) achadas.push(`${de} → ${para} (sobe)`);
+    else if (pasta(para) !== pasta(de) && SOB_DEMANDA.includes(pasta(para)) && nivel(para) > 1) achadas.push(`${de} → ${para} (carrega sob demanda)`);
+    if (pasta(para) !== pasta(de) && nivel(para) === nivel(de)) entrePastas.add(`${pasta(de)} → ${pasta(para)}`);
+  }
+  for (const par of entrePastas) {
+    const [a, b] = par.split(" → ");
+    if (a < b && entrePastas.has(`${b} → ${a}`)) achadas.push(`${a} ↔ ${b} (mesmo nível, nos dois sentidos)`);
+  }
+  return achadas;
+}
 
 function modulos(dir = RAIZ): string[] {
   return readdirSync(dir, { withFileTypes: true }).flatMap((e) => {
@@ -69,14 +92,29 @@ function resolver(alvo: string, existentes: Set<string>): string {
 }
 
 describe("the page's folders depend downward", () => {
-  const todos = modulos().filter((m) => !m.startsWith("..") && m.includes("/"));
-  const existentes = new Set(todos);
+  test.each<[string, Importacao[], string[]]>([
+    ["down, and within a level", [["zonas/a.ts", "geo/b.ts"], ["solo/a.ts", "solo/b.ts"], ["cadastro/a.ts", "app/comum/b.ts"]], []],
+    ["a lower folder reaching up", [["solo/a.ts", "cadastro/b.ts"]], ["solo/a.ts → cadastro/b.ts (sobe)"]],
+    ["the kit reaching the route table", [["app/comum/a.ts", "app/rotas.tsx"]], ["app/comum/a.ts → app/rotas.tsx (sobe)"]],
+    ["a report module imported by a screen", [["cadastro/a.tsx", "relatorios/evolucao.ts"]], ["cadastro/a.tsx → relatorios/evolucao.ts (carrega sob demanda)"]],
+    ["a report loader imported by a screen", [["cadastro/a.tsx", "relatorios/carregar.ts"]], []],
+    ["one level's folders both ways", [["api/a.ts", "geo/b.ts"], ["geo/c.ts", "api/d.ts"]], ["api ↔ geo (mesmo nível, nos dois sentidos)"]],
+    ["one level's folders one way", [["geo/c.ts", "api/d.ts"]], []],
+  ])("the rule: %s", (_caso, dadas, esperadas) => {
+    expect(infracoes(dadas)).toEqual(esperadas);
+  });
 
-  test("no module imports from a folder above its own", () => {
-    const subidas: string[] = [];
-    for (const m of todos.filter((x) => !ehTeste(x)))
-      for (const alvo of importacoes(m).map((a) => resolver(a, existentes)).filter((a) => !a.startsWith("..")))
-        if (pasta(alvo) !== pasta(m) && nivel(alvo) > nivel(m)) subidas.push(`${m} → ${alvo}`);
-    expect(subidas).toEqual([]);
+  test("the tree keeps the rule", () => {
+    const todos = modulos().filter((m) => !m.startsWith("..") && m.includes("/"));
+    const existentes = new Set(todos);
+    const arestas: Importacao[] = todos
+      .filter((m) => !ehTeste(m))
+      .flatMap((m) =>
+        importacoes(m)
+          .map((a) => resolver(a, existentes))
+          .filter((a) => !a.startsWith(".."))
+          .map((a): Importacao => [m, a]),
+      );
+    expect(infracoes(arestas)).toEqual([]);
   });
 });

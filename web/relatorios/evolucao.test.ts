@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { lerTextosPdf, type TextoLido } from "./teste/lerPdf";
-import { PARAMETROS_EVOLUCAO, gerarHistoricoPdf, type ItemEvolucao } from "./evolucao";
+import { PARAMETROS_EVOLUCAO, gerarHistoricoPdf } from "./evolucao";
+import type { ItemEvolucao } from "./tipos";
 
 const textos = async (bytes: Uint8Array) => (await lerTextosPdf(bytes)).textos;
 const achar = (t: TextoLido[], str: string) => t.filter((i) => i.texto === str);

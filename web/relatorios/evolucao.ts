@@ -14,12 +14,8 @@ import {
   type Rgb,
   type jsPDF,
 } from "./pdf/documento";
-import { ALTURA_LOGO_MM, type ImagemRelatorio } from "./tipos";
+import { ALTURA_LOGO_MM, type ImagemRelatorio, type ItemEvolucao } from "./tipos";
 
-export interface ItemEvolucao {
-  rotulo: string;
-  laudo: Partial<Record<string, number>>;
-}
 
 export interface EntradaEvolucao {
   nomeTalhao: string;

@@ -1,7 +1,7 @@
 import { textos } from "../app/textos/textos";
 import { baixarArquivo } from "../geo/baixar";
 import { carregarScriptEvolucao, carregarScriptLogo } from "./carregar";
-import type { ItemEvolucao } from "./evolucao";
+import type { ItemEvolucao } from "./tipos";
 
 const carregar = <T>(script: () => Promise<T>) =>
   script().catch((erro: unknown) => {

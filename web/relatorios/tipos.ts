@@ -28,3 +28,9 @@ export interface SoloZonaRelatorio {
   mg?: number;
   m?: number;
 }
+
+/** One season of the field-evolution report: its label and its soil values. */
+export interface ItemEvolucao {
+  rotulo: string;
+  laudo: Partial<Record<string, number>>;
+}
