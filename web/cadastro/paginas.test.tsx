@@ -11,6 +11,8 @@ import type { Sessao } from "../api/tipos";
 import { ConfirmProvider } from "../app/comum/Confirmacao";
 import { DICIONARIO_UI } from "../app/textos/dicionario";
 import { PRODUTOS_PADRAO } from "../solo/catalogo";
+import { faixasPadrao } from "../solo/faixas";
+import type { OrgConfig } from "../solo/tipos";
 import { PaginaFormulas } from "../solo/PaginaFormulas";
 import { PaginaInsumos } from "../solo/PaginaInsumos";
 import { PaginaInicio } from "./PaginaInicio";
@@ -148,5 +150,32 @@ describe("configuration pages", () => {
     await screen.findByText("1 insumo");
     expect(chamadas).toContain("org.setConfig");
     expect(toast.success).not.toHaveBeenCalled();
+  });
+
+  test("saving bands writes the parameter edited on screen over the stored bands: a colleague's edit of another one stays", async () => {
+    let guardada: OrgConfig = { produtos: [PRODUTOS_PADRAO[0]], formulas: [], faixas: faixasPadrao() };
+    let versao = 1;
+    servico({
+      "org.getConfig": () => ({ config: guardada, versao: String(versao) }),
+      "org.setConfig": (corpo: unknown) => {
+        guardada = (corpo as { config: OrgConfig }).config;
+        versao++;
+        return null;
+      },
+    });
+    montar(<PaginaInsumos />);
+    await screen.findByText("1 insumo");
+    const faixasDoColega = faixasPadrao();
+    faixasDoColega.k[0].classe = "do colega";
+    guardada = { ...guardada, faixas: faixasDoColega };
+    versao++;
+
+    fireEvent.click(screen.getByRole("button", { name: /Faixas de interpretação/ }));
+    fireEvent.change(screen.getAllByLabelText("Mg: classe")[0], { target: { value: "minha" } });
+    fireEvent.click(screen.getByRole("button", { name: "Salvar faixas" }));
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Faixas salvas"));
+    expect([guardada.faixas?.k[0].classe, guardada.faixas?.mg[0].classe]).toEqual(["do colega", "minha"]);
+    // The page now shows what was written.
+    expect((screen.getAllByLabelText("K: classe")[0] as HTMLInputElement).value).toBe("do colega");
   });
 });
