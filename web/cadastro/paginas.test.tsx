@@ -17,6 +17,7 @@ import { PaginaFormulas } from "../solo/PaginaFormulas";
 import { PaginaInsumos } from "../solo/PaginaInsumos";
 import { PaginaInicio } from "./PaginaInicio";
 import { PaginaProdutores } from "./PaginaProdutores";
+import { PaginaTalhoes } from "./PaginaTalhoes";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 
@@ -83,6 +84,22 @@ describe("registry pages", () => {
     await waitFor(() => expect(erros()).toEqual([texto]));
     expect(screen.getByText("…")).toBeTruthy();
     expect(screen.queryByText("Nenhum produtor cadastrado.")).toBeNull();
+  });
+});
+
+describe("fields page", () => {
+  test("areas in pt-BR with up to three decimals; a negative that rounds to zero reads 0, no area a dash", async () => {
+    const farm = { id: "f1", nome: "Fazenda Boa Vista", producer: { nome: "João" } };
+    const talhao = (id: string, areaHa?: number) => ({ id, nome: id, farmId: "f1", farm, nZonas: 0, ...(areaHa === undefined ? {} : { areaHa }) });
+    servico({
+      "fields.list": [talhao("T1", 1234.5678), talhao("T2", 12.5), talhao("T3", -0.0001), talhao("T4")],
+      "farms.list": [farm],
+    });
+    montar(<PaginaTalhoes />);
+    await screen.findByText("T4");
+    // Columns: name, farm, producer, zones, area.
+    const areas = ["T1", "T2", "T3", "T4"].map((nome) => screen.getByText(nome).closest("tr")!.children[4].textContent);
+    expect(areas).toEqual(["1.234,568", "12,5", "0", "—"]);
   });
 });
 
