@@ -23,6 +23,7 @@ export const BYTES_MAXIMOS_LOGO = (() => {
   const prefixo = Math.max(...FORMATOS_LOGO.map((f) => `data:${f.tipo};base64,`.length));
   return Math.floor((LIMITE_LOGO_CARACTERES - prefixo) / 4) * 3;
 })();
+export const KB_MAXIMOS_LOGO = Math.floor(BYTES_MAXIMOS_LOGO / 1024);
 
 export const MSG_LOGO_AUSENTE = "Informe o logo, ou null para removê-lo.";
 export const MSG_LOGO_COMPRIMENTO = `O logo deve ter no máximo ${LIMITE_LOGO_CARACTERES} caracteres.`;

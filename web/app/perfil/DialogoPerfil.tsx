@@ -22,7 +22,7 @@ import {
   cn,
   variantesBotao,
 } from "../ui";
-import { ACEITA_LOGO, lerLogo } from "./logo";
+import { ACEITA_LOGO, lerLogo, TEXTOS_LOGO } from "./logo";
 
 type Acao = "" | "perfil" | "senha" | "empresa" | "logo";
 
@@ -202,7 +202,7 @@ export function DialogoPerfil({ aberto, onOpenChange }: { aberto: boolean; onOpe
               </Button>
               <div className="space-y-2 border-t pt-4">
                 <Label>{textos.perfilLogoLabel}</Label>
-                <p className="text-xs text-muted-foreground">{textos.perfilLogoDica}</p>
+                <p className="text-xs text-muted-foreground">{TEXTOS_LOGO.dica}</p>
                 {logo ? (
                   <div className="flex items-center gap-3">
                     <img src={logo} alt="Logo" className="h-14 max-w-[180px] rounded-md border bg-white object-contain p-1" />

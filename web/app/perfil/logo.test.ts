@@ -2,8 +2,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { BYTES_MAXIMOS_LOGO, LIMITE_LOGO_CARACTERES, msgLogoDimensoes } from "../../api/logo";
 import { gif, jpeg, png, webp } from "../../api/teste/imagens";
-import { textos } from "../textos/textos";
-import { ACEITA_LOGO, lerLogo } from "./logo";
+import { ACEITA_LOGO, lerLogo, TEXTOS_LOGO } from "./logo";
 
 const arquivo = (partes: BlobPart[], type: string) => new File(partes, "logo", { type });
 /** A file of that many bytes: the image's header, then zeros. */
@@ -50,6 +49,6 @@ describe("a chosen logo file, judged by the logo rule", () => {
 
   test("the picker offers, and the hint names, the formats and the size the rule takes", () => {
     expect(ACEITA_LOGO).toBe("image/png,image/jpeg,image/gif,image/webp");
-    expect(textos.perfilLogoDica).toBe("Aparece no topo dos PDFs de recomendação e evolução. PNG, JPEG, GIF ou WebP até 512 KB. Sem logo, usamos o do Lavrinox.");
+    expect(TEXTOS_LOGO.dica).toBe("Aparece no topo dos PDFs de recomendação e evolução. PNG, JPEG, GIF ou WebP até 512 KB. Sem logo, usamos o do Lavrinox.");
   });
 });

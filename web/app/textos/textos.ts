@@ -1,8 +1,4 @@
 // Flat text table of the screens; keys whose texts belong to screens not built yet are added with them.
-import { BYTES_MAXIMOS_LOGO, NOMES_FORMATOS_LOGO } from "../../api/logo";
-
-/** The logo file size taken, in whole KB. */
-const KB_LOGO = Math.floor(BYTES_MAXIMOS_LOGO / 1024);
 
 export const textos = {
   navInicio: "Início",
@@ -96,14 +92,14 @@ export const textos = {
   perfilSenhaAlterada: "Senha alterada",
   perfilEmpresaSalva: "Empresa atualizada",
   perfilLogoLabel: "Logo nos relatórios",
-  perfilLogoDica: `Aparece no topo dos PDFs de recomendação e evolução. ${NOMES_FORMATOS_LOGO} até ${KB_LOGO} KB. Sem logo, usamos o do Lavrinox.`,
+  perfilLogoDica: (formatos: string, kb: number) => `Aparece no topo dos PDFs de recomendação e evolução. ${formatos} até ${kb} KB. Sem logo, usamos o do Lavrinox.`,
   perfilLogoEnviar: "Enviar logo",
   perfilLogoTrocar: "Trocar logo",
   perfilLogoRemover: "Remover",
   perfilLogoSalva: "Logo atualizado",
   perfilLogoRemovida: "Logo removido",
-  perfilLogoGrande: `Imagem muito grande (máximo ${KB_LOGO} KB).`,
-  perfilLogoTipo: `Selecione um arquivo de imagem (${NOMES_FORMATOS_LOGO}).`,
+  perfilLogoGrande: (kb: number) => `Imagem muito grande (máximo ${kb} KB).`,
+  perfilLogoTipo: (formatos: string) => `Selecione um arquivo de imagem (${formatos}).`,
   inicioTitulo: "Bem-vindo à Lavrinox",
   inicioSaudacao: "Olá,",
   inicioSubtitulo: "Comece uma nova análise ou acesse seus cadastros.",
