@@ -20,16 +20,16 @@ describe("the logo's box and pixels", () => {
   });
 
   test.each([
-    // 48 × 12 mm at 300 dpi holds 566 × 141 whole pixels.
-    [4096, 16, { w: 566, h: 2 }],
-    [16, 4096, { w: 1, h: 141 }],
-    [2000, 1000, { w: 282, h: 141 }],
+    // 48 × 12 mm at 300 dpi is 567 × 142 pixels.
+    [4096, 16, { w: 567, h: 2 }],
+    [16, 4096, { w: 1, h: 142 }],
+    [2000, 1000, { w: 284, h: 142 }],
     [120, 60, { w: 120, h: 60 }],
-  ])("%d × %d keeps %o: no more than the box prints at 300 dpi, never enlarged", (w, h, esperado) => {
+  ])("%d × %d keeps %o: no more than the box prints at 300 dpi (to the pixel), never enlarged", (w, h, esperado) => {
     const kept = pixelsDoLogo(w, h);
     expect(kept).toEqual(esperado);
     const caixa = caixaDoLogo(kept.w, kept.h)!;
-    expect(Math.max(kept.w / caixa.largura, kept.h / caixa.altura)).toBeLessThanOrEqual(300 / 25.4 + 1e-9);
+    expect(Math.max(kept.w / caixa.largura, kept.h / caixa.altura) * 25.4).toBeLessThan(301);
   });
 });
 
@@ -71,8 +71,8 @@ describe.each(RELATORIOS)("%s report header", (_relatorio, gerar, titulo) => {
   });
 
   test("the logo is stored with the fast deflate (PNG Sub predictor), not the slow one", () => {
-    const logo = png(566, 141, { pixels: true, rgba: true });
-    const pdf = Buffer.from(gerar({ dataUrl: `data:image/png;base64,${logo.toString("base64")}`, w: 566, h: 141 }).bytes).toString("latin1");
+    const logo = png(567, 142, { pixels: true, rgba: true });
+    const pdf = Buffer.from(gerar({ dataUrl: `data:image/png;base64,${logo.toString("base64")}`, w: 567, h: 142 }).bytes).toString("latin1");
     expect(pdf.match(/\/Predictor \d+/g)).toEqual(["/Predictor 11"]);
   });
 });

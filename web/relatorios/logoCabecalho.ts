@@ -6,7 +6,7 @@ export const CAIXA_LOGO_MM = Object.freeze({ largura: 48, altura: 12 });
 /** Print resolution of the logo, in dots per inch. */
 const DPI_LOGO = 300;
 
-const pixelsDe = (mm: number) => Math.floor((mm / 25.4) * DPI_LOGO);
+const pixelsDe = (mm: number) => Math.round((mm / 25.4) * DPI_LOGO);
 
 export interface Tamanho {
   largura: number;
