@@ -4,6 +4,7 @@ import type { Page, Request } from "playwright-core";
 import { abrirNavegador, type Navegador } from "./apoio/navegador";
 import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
 import { iniciarServico, type Servico } from "./apoio/servico";
+import { BYTES_MAXIMOS_LOGO } from "../web/api/logo";
 import type { RespostaConfig } from "../web/api/tipos";
 import { FORMULAS_EXEMPLO, PRODUTOS_PADRAO } from "../web/solo/catalogo";
 import type { OrgConfig } from "../web/solo/tipos";
@@ -275,10 +276,10 @@ describe("sign-in, shell and session", () => {
 
     const arquivo = dialogo.locator("input[type=file]");
     const enviosDeLogo = () => chamadas.filter((c) => c === "org.setBranding").length;
-    await arquivo.setInputFiles({ name: "grande.png", mimeType: "image/png", buffer: Buffer.alloc(409601, 1) });
-    await pagina.getByText("Imagem muito grande (máximo 400 KB).").waitFor();
+    await arquivo.setInputFiles({ name: "grande.png", mimeType: "image/png", buffer: Buffer.alloc(BYTES_MAXIMOS_LOGO + 1, 1) });
+    await pagina.getByText("Imagem muito grande (máximo 512 KB).").waitFor();
     await arquivo.setInputFiles({ name: "laudo.pdf", mimeType: "application/pdf", buffer: Buffer.from("%PDF-1.4") });
-    await pagina.getByText("Selecione um arquivo de imagem (PNG ou JPG).").waitFor();
+    await pagina.getByText("Selecione um arquivo de imagem (PNG, JPEG, GIF ou WebP).").waitFor();
     expect(enviosDeLogo()).toBe(0);
 
     const png = await readFile(DIST + "/favicon-32.png");

@@ -1,8 +1,9 @@
 // The organisation's configuration under concurrent saves: a save is taken only over the
 // version it was read at, and the page's save makes its one change again on a newer document.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { alterarConfigConta, substituirOuAcrescentar } from "../../web/solo/alterarConfigConta";
-import type { AcessoConfigConta } from "../../web/solo/configOrganizacao";
+import { alterarConfigConta, alterarFaixasConta, substituirOuAcrescentar } from "../../web/solo/alterarConfigConta";
+import { carregarConfigConta, type AcessoConfigConta } from "../../web/solo/configOrganizacao";
+import type { FaixasPorParametro } from "../../web/solo/tipos";
 import { codigo, emailUnico, entrar, falha, iniciarServico, pararEApagar, registrar, versaoConfig, type Conta, type Servico } from "./apoio";
 
 let s: Servico;
@@ -93,5 +94,23 @@ describe("org.setConfig", () => {
     const esperados = (prefixo: string) => Array.from({ length: ROUNDS }, (_, i) => `${prefixo}${i}`);
     expect(ids(config.produtos)).toEqual(expect.arrayContaining([...esperados("p"), ...esperados("q")]));
     expect(ids(config.formulas)).toEqual(esperados("f"));
+  });
+
+  it(`the pages' band saves: two colleagues who loaded the same bands edit different parameters at once, both edits are kept (${ROUNDS} rounds)`, async () => {
+    const acessos = colegas.map(acessoDe);
+    const comClasse = (faixas: FaixasPorParametro, chave: string, classe: string) => ({
+      ...faixas,
+      [chave]: faixas[chave].map((b, i) => (i === 0 ? { ...b, classe } : b)),
+    });
+    for (let i = 0; i < ROUNDS; i++) {
+      const carregadas = await Promise.all(acessos.map((a) => carregarConfigConta(a)));
+      await Promise.all(
+        (["k", "mg"] as const).map((chave, n) =>
+          alterarFaixasConta(carregadas[n].faixas, comClasse(carregadas[n].faixas, chave, `${chave}${i}`), acessos[n]),
+        ),
+      );
+      const { faixas } = (await dono.api.org.getConfig.query()).config as { faixas: FaixasPorParametro };
+      expect([faixas.k[0].classe, faixas.mg[0].classe]).toEqual([`k${i}`, `mg${i}`]);
+    }
   });
 });

@@ -5,8 +5,8 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { recusaDoLogo } from "../../web/api/logo";
-import { CASOS_LOGO, dataUrlDe, logoDeTamanho, png } from "../../web/api/teste/imagens";
+import { BYTES_MAXIMOS_LOGO, MSG_LOGO_COMPRIMENTO, MSG_LOGO_FORMATO, recusaDoLogo } from "../../web/api/logo";
+import { CASOS_LOGO, dataUrlDe, gif, jpeg, logoDeTamanho, png, webp } from "../../web/api/teste/imagens";
 import { iniciarServico, pararEApagar, registrar, type Conta, type Servico } from "./apoio";
 
 let s: Servico;
@@ -80,5 +80,25 @@ describe("the logo's size", () => {
       expect(servico).toMatch(esperado);
       expect(recusaDoLogo(logo) ?? ACEITO).toBe(servico);
     }
+  });
+
+  it.each([
+    ["an SVG", "data:image/svg+xml;base64,PHN2Zz4=", MSG_LOGO_FORMATO],
+    ["SVG bytes behind a PNG label", "data:image/png;base64,PHN2Zz4=", MSG_LOGO_FORMATO],
+  ])("%s: the page and the service refuse it with the same message", async (_rotulo, logo, mensagem) => {
+    expect(recusaDoLogo(logo)).toBe(mensagem);
+    expect(await peloServico(logo)).toBe(mensagem);
+  });
+
+  // The page refuses a file over this size before reading it.
+  it.each([
+    ["png", png(10, 10)],
+    ["jpeg", jpeg(640, 480)],
+    ["gif", gif(300, 200)],
+    ["webp", webp("VP8", 300, 200)],
+  ] as const)("the largest %s file the page takes is taken by the service; one byte more is not", async (tipo, cabeca) => {
+    const deTamanho = (n: number) => dataUrlDe(tipo, Buffer.concat([cabeca, Buffer.alloc(n - cabeca.length)]));
+    expect(await peloServico(deTamanho(BYTES_MAXIMOS_LOGO))).toBe(ACEITO);
+    expect(await peloServico(deTamanho(BYTES_MAXIMOS_LOGO + 1))).toBe(MSG_LOGO_COMPRIMENTO);
   });
 });

@@ -180,7 +180,7 @@ function EditorDaAnalise({ id }: { id: string }) {
             classeCampo="h-8"
             valor={ed.produtividade}
             disabled={!podeEditar}
-            placeholder="ex.: 3.6"
+            placeholder="ex.: 3,6"
             onValor={(v) => ed.setProdutividade(v === null ? undefined : v)}
           />
           <p className="text-xs text-muted-foreground">{textos.editorProdutividadeNota}</p>

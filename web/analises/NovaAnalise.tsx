@@ -19,7 +19,6 @@ import {
   nomePadrao,
   podeContinuar,
   podeSalvarRascunho,
-  produtividadeDigitada,
   produtosRecomendados,
   safraPadrao,
   temTrabalho,
@@ -55,7 +54,7 @@ export function NovaAnalise() {
   const [passo, setPasso] = useState(0);
   const [ctx, setCtx] = useState<ContextoAnalise>(() => {
     const hoje = new Date();
-    return { producerId: "", farmId: "", fieldId: "", nome: nomePadrao(hoje), safra: safraPadrao(hoje), produtividade: "" };
+    return { producerId: "", farmId: "", fieldId: "", nome: nomePadrao(hoje), safra: safraPadrao(hoje), produtividade: null };
   });
   const [laudo, setLaudo] = useState<Laudo | null>(null);
   const [geometria, setGeometria] = useState<Geometria | null>(null);
@@ -155,7 +154,7 @@ export function NovaAnalise() {
         fieldId: a.fieldId ?? "",
         nome: a.nome,
         safra: a.safra ?? "",
-        produtividade: config.produtividade !== undefined ? String(config.produtividade) : "",
+        produtividade: config.produtividade ?? null,
       });
       setRascunhoId(a.id);
     } catch (erro) {
@@ -306,7 +305,7 @@ export function NovaAnalise() {
             setSeguirRecomendados(false);
             setSelecionados(s);
           }}
-          produtividade={produtividadeDigitada(ctx.produtividade)}
+          produtividade={ctx.produtividade ?? undefined}
         />
       )}
 

@@ -16,6 +16,7 @@ import {
   SelectTrigger,
   SelectValue,
 } from "../app/ui";
+import { CampoNumero } from "../solo/CampoNumero";
 import type { ContextoAnalise } from "./assistente";
 
 /** A list read for a key; empty without the key, after a failure and while another key is read. */
@@ -116,13 +117,11 @@ export function PassoContexto({ ctx, setCtx }: PassoContextoProps) {
         </div>
         <div className="space-y-1">
           <Label htmlFor="analise-produtividade">Produtividade (t/ha)</Label>
-          <Input
+          <CampoNumero
             id="analise-produtividade"
-            type="number"
-            step="any"
-            placeholder="opcional — ex.: 3.6"
-            value={ctx.produtividade}
-            onChange={(e) => mudar({ produtividade: e.target.value })}
+            placeholder="opcional — ex.: 3,6"
+            valor={ctx.produtividade}
+            onValor={(produtividade) => mudar({ produtividade })}
           />
         </div>
       </CardContent>

@@ -28,7 +28,7 @@ const map: Produto = { id: "map", nome: "MAP", unidade: "kg/ha", tipoFormula: "n
 const personalizado: Produto = { id: "pers", nome: "Pers", unidade: "kg/ha", tipoFormula: "personalizada", params: {}, formulaId: "f1" };
 
 const estado = (parcial: Partial<EstadoAssistente> = {}): EstadoAssistente => ({
-  ctx: { producerId: "p", farmId: "f", fieldId: "t", nome: "Análise", safra: "2026/27", produtividade: "" },
+  ctx: { producerId: "p", farmId: "f", fieldId: "t", nome: "Análise", safra: "2026/27", produtividade: null },
   laudo: null,
   geometria,
   geometriaDoTalhao: "t",
@@ -125,7 +125,7 @@ describe("recommended products", () => {
 describe("save input", () => {
   it("sends a draft from step 0 with null documents, no blank season and the selection in catalogue order", () => {
     const e = estado({
-      ctx: { ...estado().ctx, nome: "  Soja  ", safra: "   ", produtividade: "3,6" },
+      ctx: { ...estado().ctx, nome: "  Soja  ", safra: "   ", produtividade: 3.6 },
       geometria: null,
       selecionados: new Set(["map", "cal"]),
       formulas: [{ id: "f9", nome: "não usada", expressao: "1" }],

@@ -1,7 +1,6 @@
 // The new-analysis wizard's rules: steps and their gates, defaults, the recommended products and
 // the save input.
 import type { Geometria } from "../geo/tipos";
-import { lerNumero } from "../geo/numero";
 import { anexarExpressoesFormula } from "../solo/formula";
 import { agruparAmostrasPorCamada, recomendarProduto } from "../solo/motor";
 import type { Formula, Laudo, Produto } from "../solo/tipos";
@@ -23,7 +22,8 @@ export interface ContextoAnalise {
   fieldId: string;
   nome: string;
   safra: string;
-  produtividade: string;
+  /** Expected yield in t/ha; null when not given. */
+  produtividade: number | null;
 }
 
 export interface EstadoAssistente {
@@ -103,11 +103,6 @@ export function produtosRecomendados(laudo: Laudo | null, produtos: readonly Pro
   );
 }
 
-/** The typed yield as a number; undefined when blank or not a number. */
-export function produtividadeDigitada(texto: string): number | undefined {
-  return texto.trim() === "" ? undefined : (lerNumero(texto.trim()) ?? undefined);
-}
-
 /** What the wizard has that leaving would lose. */
 export const temTrabalho = (e: EstadoAssistente): boolean =>
   e.laudo !== null || e.geometria !== null || e.ctx.producerId !== "" || (e.casamento?.pares.length ?? 0) > 0;
@@ -117,7 +112,7 @@ export type StatusAnalise = "RASCUNHO" | "CONCLUIDA";
 /** Input of `analyses.save`; `id` only when a saved draft is being continued. */
 export function entradaSalvar(e: EstadoAssistente, status: StatusAnalise, id?: string) {
   const safra = e.ctx.safra.trim();
-  const produtividade = produtividadeDigitada(e.ctx.produtividade);
+  const { produtividade } = e.ctx;
   return {
     ...(id ? { id } : {}),
     farmId: e.ctx.farmId,
@@ -131,7 +126,7 @@ export function entradaSalvar(e: EstadoAssistente, status: StatusAnalise, id?: s
     config: {
       produtos: e.produtos.filter((p) => e.selecionados.has(p.id)),
       formulas: e.formulas,
-      ...(produtividade !== undefined ? { produtividade } : {}),
+      ...(produtividade !== null ? { produtividade } : {}),
     },
     casamento: e.casamento,
   };

@@ -7,9 +7,27 @@ export const LIMITE_LOGO_CARACTERES = 700000;
 export const LADO_MAXIMO_LOGO = 4096;
 export const PIXELS_MAXIMOS_LOGO = 16_000_000;
 
+/** The formats taken, with the type a file of each declares. */
+export const FORMATOS_LOGO = Object.freeze([
+  { nome: "PNG", tipo: "image/png" },
+  { nome: "JPEG", tipo: "image/jpeg" },
+  { nome: "GIF", tipo: "image/gif" },
+  { nome: "WebP", tipo: "image/webp" },
+]);
+
+/** "PNG, JPEG, GIF ou WebP". */
+export const NOMES_FORMATOS_LOGO = FORMATOS_LOGO.map((f) => f.nome).join(", ").replace(/, ([^,]*)$/, " ou $1");
+
+/** The largest file whose data URL, of any format taken, stays within the character limit. */
+export const BYTES_MAXIMOS_LOGO = (() => {
+  const prefixo = Math.max(...FORMATOS_LOGO.map((f) => `data:${f.tipo};base64,`.length));
+  return Math.floor((LIMITE_LOGO_CARACTERES - prefixo) / 4) * 3;
+})();
+export const KB_MAXIMOS_LOGO = Math.floor(BYTES_MAXIMOS_LOGO / 1024);
+
 export const MSG_LOGO_AUSENTE = "Informe o logo, ou null para removê-lo.";
-export const MSG_LOGO_COMPRIMENTO = "O logo deve ter no máximo 700000 caracteres.";
-export const MSG_LOGO_FORMATO = "O logo deve ser uma imagem PNG, JPEG, GIF ou WebP em data URL (data:image/...;base64,...).";
+export const MSG_LOGO_COMPRIMENTO = `O logo deve ter no máximo ${LIMITE_LOGO_CARACTERES} caracteres.`;
+export const MSG_LOGO_FORMATO = `O logo deve ser uma imagem ${NOMES_FORMATOS_LOGO} em data URL (data:image/...;base64,...).`;
 export const MSG_LOGO_ILEGIVEL = "Não foi possível ler o tamanho da imagem do logo: o arquivo está incompleto ou corrompido.";
 export const msgLogoDimensoes = (d: Dimensoes) =>
   `A imagem do logo é grande demais (${d.largura} × ${d.altura} pixels): use no máximo 4096 pixels de lado e 16 megapixels.`;

@@ -21,13 +21,13 @@ import { usePapel } from "../api/papel";
 import { FiltroDono, SeletorDono } from "./SeletorDono";
 import { useCarga } from "../app/comum/useCarga";
 import { useExclusao } from "../app/comum/useExclusao";
+import { formatarNumero } from "../app/comum/formatos";
 
 const carregar = async () => {
   const [talhoes, fazendas] = await Promise.all([api.fields.list.query(), api.farms.list.query()]);
   return { talhoes, fazendas };
 };
 
-const AREA = new Intl.NumberFormat("pt-BR", { maximumFractionDigits: 3 });
 const suave = (v: string) => <span className="text-muted-foreground">{v}</span>;
 
 const COLUNAS: Coluna<FieldResumo>[] = [
@@ -38,7 +38,7 @@ const COLUNAS: Coluna<FieldResumo>[] = [
   {
     titulo: textos.talArea,
     className: "text-right tabular-nums",
-    render: (t) => (typeof t.areaHa === "number" ? AREA.format(t.areaHa) : textos.cadSemValor),
+    render: (t) => (typeof t.areaHa === "number" ? formatarNumero(t.areaHa, 3) : textos.cadSemValor),
   },
 ];
 

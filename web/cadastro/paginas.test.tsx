@@ -11,10 +11,13 @@ import type { Sessao } from "../api/tipos";
 import { ConfirmProvider } from "../app/comum/Confirmacao";
 import { DICIONARIO_UI } from "../app/textos/dicionario";
 import { PRODUTOS_PADRAO } from "../solo/catalogo";
+import { faixasPadrao } from "../solo/faixas";
+import type { OrgConfig } from "../solo/tipos";
 import { PaginaFormulas } from "../solo/PaginaFormulas";
 import { PaginaInsumos } from "../solo/PaginaInsumos";
 import { PaginaInicio } from "./PaginaInicio";
 import { PaginaProdutores } from "./PaginaProdutores";
+import { PaginaTalhoes } from "./PaginaTalhoes";
 
 vi.mock("sonner", () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 
@@ -84,6 +87,22 @@ describe("registry pages", () => {
   });
 });
 
+describe("fields page", () => {
+  test("areas in pt-BR with up to three decimals; a negative that rounds to zero reads 0, no area a dash", async () => {
+    const farm = { id: "f1", nome: "Fazenda Boa Vista", producer: { nome: "João" } };
+    const talhao = (id: string, areaHa?: number) => ({ id, nome: id, farmId: "f1", farm, nZonas: 0, ...(areaHa === undefined ? {} : { areaHa }) });
+    servico({
+      "fields.list": [talhao("T1", 1234.5678), talhao("T2", 12.5), talhao("T3", -0.0001), talhao("T4")],
+      "farms.list": [farm],
+    });
+    montar(<PaginaTalhoes />);
+    await screen.findByText("T4");
+    // Columns: name, farm, producer, zones, area.
+    const areas = ["T1", "T2", "T3", "T4"].map((nome) => screen.getByText(nome).closest("tr")!.children[4].textContent);
+    expect(areas).toEqual(["1.234,568", "12,5", "0", "—"]);
+  });
+});
+
 describe("home page", () => {
   test("a failed load shows the retry state, never the first steps; retrying shows the counts", async () => {
     let falhar = true;
@@ -148,5 +167,32 @@ describe("configuration pages", () => {
     await screen.findByText("1 insumo");
     expect(chamadas).toContain("org.setConfig");
     expect(toast.success).not.toHaveBeenCalled();
+  });
+
+  test("saving bands writes the parameter edited on screen over the stored bands: a colleague's edit of another one stays", async () => {
+    let guardada: OrgConfig = { produtos: [PRODUTOS_PADRAO[0]], formulas: [], faixas: faixasPadrao() };
+    let versao = 1;
+    servico({
+      "org.getConfig": () => ({ config: guardada, versao: String(versao) }),
+      "org.setConfig": (corpo: unknown) => {
+        guardada = (corpo as { config: OrgConfig }).config;
+        versao++;
+        return null;
+      },
+    });
+    montar(<PaginaInsumos />);
+    await screen.findByText("1 insumo");
+    const faixasDoColega = faixasPadrao();
+    faixasDoColega.k[0].classe = "do colega";
+    guardada = { ...guardada, faixas: faixasDoColega };
+    versao++;
+
+    fireEvent.click(screen.getByRole("button", { name: /Faixas de interpretação/ }));
+    fireEvent.change(screen.getAllByLabelText("Mg: classe")[0], { target: { value: "minha" } });
+    fireEvent.click(screen.getByRole("button", { name: "Salvar faixas" }));
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith("Faixas salvas"));
+    expect([guardada.faixas?.k[0].classe, guardada.faixas?.mg[0].classe]).toEqual(["do colega", "minha"]);
+    // The page now shows what was written.
+    expect((screen.getAllByLabelText("K: classe")[0] as HTMLInputElement).value).toBe("do colega");
   });
 });

@@ -6,6 +6,7 @@ import {
   bytesPdf,
   criarDocumentoPdf,
   dataPdf,
+  desenharLogo,
   fonte,
   garantirEspaco,
   numeroPdf,
@@ -14,8 +15,7 @@ import {
   type Rgb,
   type jsPDF,
 } from "./pdf/documento";
-import { ALTURA_LOGO_MM, type ImagemRelatorio, type ItemEvolucao } from "./tipos";
-
+import type { ImagemRelatorio, ItemEvolucao } from "./tipos";
 
 export interface EntradaEvolucao {
   nomeTalhao: string;
@@ -110,12 +110,7 @@ export function nomeArquivoEvolucao(nomeTalhao: string): string {
 export function gerarHistoricoPdf({ nomeTalhao, logo, itens }: EntradaEvolucao): ArquivoGerado {
   const doc = criarDocumentoPdf();
 
-  let tituloX = MARGEM;
-  if (logo) {
-    const largura = (ALTURA_LOGO_MM * logo.w) / logo.h;
-    doc.addImage(logo.dataUrl, "PNG", MARGEM, 8, largura, ALTURA_LOGO_MM);
-    tituloX = MARGEM + largura + 4;
-  }
+  const tituloX = desenharLogo(doc, logo, MARGEM);
   fonte(doc, "bold", 18, VERDE);
   doc.text("Lavrinox", tituloX, 16);
   fonte(doc, "bold", 12, ESCURO);

@@ -4,12 +4,8 @@ import { api } from "../api/cliente";
 import { dimensoesDaImagem, formatoDaImagem } from "../api/dimensoesImagem";
 import { bytesDeDataUrl, excedeLimitesLogo } from "../api/logo";
 import { urlLogo } from "../app/tema";
-import { ALTURA_LOGO_MM, type ImagemRelatorio } from "./tipos";
-
-/** Print resolution of the logo: its drawn height at 300 dpi. */
-const ALTURA_MAXIMA_PX = Math.round((ALTURA_LOGO_MM / 25.4) * 300);
-/** A very wide logo is cut down to the page's width at the same resolution. */
-const LARGURA_MAXIMA_PX = Math.round((210 / 25.4) * 300);
+import { pixelsDoLogo } from "./logoCabecalho";
+import type { ImagemRelatorio } from "./tipos";
 
 /**
  * A data URL whose header gives a picture too large to decode safely, or no size at all; only
@@ -34,9 +30,7 @@ export async function logoDeDataUrl(url: string): Promise<ImagemRelatorio | null
     await img.decode();
     const natural = { w: img.naturalWidth, h: img.naturalHeight };
     if (!(natural.w > 0 && natural.h > 0)) return null;
-    const escala = Math.min(1, ALTURA_MAXIMA_PX / natural.h, LARGURA_MAXIMA_PX / natural.w);
-    const w = Math.max(1, Math.round(natural.w * escala));
-    const h = Math.max(1, Math.round(natural.h * escala));
+    const { w, h } = pixelsDoLogo(natural.w, natural.h);
     const canvas = document.createElement("canvas");
     canvas.width = w;
     canvas.height = h;

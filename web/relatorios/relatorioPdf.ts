@@ -11,6 +11,7 @@ import {
   bytesPdf,
   criarDocumentoPdf,
   dataPdf,
+  desenharLogo,
   fonte,
   garantirEspaco,
   numeroPdf,
@@ -19,7 +20,7 @@ import {
   type jsPDF,
 } from "./pdf/documento";
 import { tabelaListrada } from "./pdf/tabela";
-import { ALTURA_LOGO_MM, type ImagemRelatorio, type MapaPendente, type SoloZonaRelatorio } from "./tipos";
+import type { ImagemRelatorio, MapaPendente, SoloZonaRelatorio } from "./tipos";
 import { casasDaDose, partesCampoDose, unidadeTotal } from "../analises/campoDose";
 
 export interface EntradaRelatorio {
@@ -100,14 +101,7 @@ function legenda(doc: jsPDF, classes: ClassesCor | null, x: number, y: number): 
 }
 
 function cabecalho(doc: jsPDF, e: EntradaRelatorio, hoje: Date): void {
-  const logo = e.logo && e.logo.w > 0 && e.logo.h > 0 ? e.logo : null;
-  let xTitulo = M;
-  if (logo) {
-    const largura = (ALTURA_LOGO_MM * logo.w) / logo.h;
-    // Compressed once here; left alone, the library stores the pixels raw (a megabyte per logo).
-    doc.addImage(logo.dataUrl, "PNG", M, 8, largura, ALTURA_LOGO_MM, undefined, "FAST");
-    xTitulo = M + largura + 4;
-  }
+  const xTitulo = desenharLogo(doc, e.logo, M);
   fonte(doc, "bold", 18, VERDE);
   doc.text("Lavrinox", xTitulo, 16);
   fonte(doc, "bold", 12, ESCURO);

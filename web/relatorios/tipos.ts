@@ -1,6 +1,3 @@
-/** The logo's height in the reports' header, in millimetres; its width follows its proportions. */
-export const ALTURA_LOGO_MM = 12;
-
 /** An image ready for the PDF writer. */
 export interface ImagemRelatorio {
   /** PNG data URL for logos, JPEG for the snapshot. */

@@ -11,6 +11,7 @@ import { buscaPorTextos } from "../app/comum/busca";
 import { CabecalhoLista, contagem } from "../app/comum/CabecalhoLista";
 import { DialogoCadastro } from "../app/comum/DialogoCadastro";
 import { mensagemDeErro, textoDoErro } from "../app/comum/erros";
+import { formatarNumero } from "../app/comum/formatos";
 import { usePapel } from "../api/papel";
 import { AjudaFormulas } from "./AjudaFormulas";
 import { alterarConfigConta, semId, substituirOuAcrescentar } from "./alterarConfigConta";
@@ -21,7 +22,6 @@ import { novoIdFormula } from "./seletores";
 import type { Formula } from "./tipos";
 
 const buscarFormula = buscaPorTextos<Formula>((f) => [f.nome, f.expressao]);
-const DOSE = new Intl.NumberFormat("pt-BR", { maximumFractionDigits: 2 });
 
 const COLUNAS: Coluna<Formula>[] = [
   { titulo: textos.fmNome, render: (f) => <span className="font-medium">{f.nome}</span> },
@@ -39,7 +39,7 @@ function Previa({ expressao }: { expressao: string }) {
   return (
     <div className="space-y-1 rounded-md border bg-muted/40 px-3 py-2 text-sm" aria-live="polite" data-previa>
       <p>
-        Resultado num laudo de exemplo: <strong className="tabular-nums">{DOSE.format(previa.dose)}</strong>
+        Resultado num laudo de exemplo: <strong className="tabular-nums">{formatarNumero(previa.dose)}</strong>
       </p>
       <p className="text-xs text-muted-foreground">{VALORES_LAUDO_EXEMPLO}</p>
       {previa.avisos.map((aviso) => (

@@ -11,13 +11,13 @@ import { buscaPorTextos } from "../app/comum/busca";
 import { CabecalhoLista, contagem } from "../app/comum/CabecalhoLista";
 import { mensagemDeErro, textoDoErro } from "../app/comum/erros";
 import { usePapel } from "../api/papel";
-import { alterarConfigConta, semId, substituirOuAcrescentar } from "./alterarConfigConta";
+import { alterarConfigConta, alterarFaixasConta, semId, substituirOuAcrescentar } from "./alterarConfigConta";
 import { produtosPadrao } from "./catalogo";
-import { carregarConfigConta, salvarConfigConta } from "./configOrganizacao";
+import { carregarConfigConta } from "./configOrganizacao";
 import { DialogoInsumo } from "./DialogoInsumo";
 import { EditorFaixas } from "./EditorFaixas";
 import { faixasPadrao } from "./faixas";
-import { normalizarFaixas } from "./faixasEdicao";
+import { faixasAlteradas, normalizarFaixas } from "./faixasEdicao";
 import { aplicarPresetCultura, PRESETS_CULTURA } from "./presets";
 import { rotuloFormula } from "./seletores";
 import { ORDEM_TIPOS_FORMULA, TIPOS_FORMULA } from "./tiposFormula";
@@ -35,6 +35,8 @@ export function PaginaInsumos() {
   const [produtos, setProdutos] = useState<Produto[] | null>(null);
   const [formulas, setFormulas] = useState<Formula[]>([]);
   const [faixas, setFaixas] = useState<FaixasPorParametro>(faixasPadrao);
+  /** The bands as last read or written: a save sends only what the editor changed from them. */
+  const faixasGuardadas = useRef<FaixasPorParametro>(faixas);
   const [filtro, setFiltro] = useState(TODAS);
   const [dialogo, setDialogo] = useState<{ aberto: boolean; produto: Produto | null }>({ aberto: false, produto: null });
   const [preset, setPreset] = useState("");
@@ -50,6 +52,7 @@ export function PaginaInsumos() {
         setProdutos(config.produtos);
         setFormulas(config.formulas);
         setFaixas(config.faixas);
+        faixasGuardadas.current = config.faixas;
         setCarga("pronto");
       },
       (erro) => {
@@ -113,12 +116,19 @@ export function PaginaInsumos() {
     toast.success(textos.cfgProdutoSalvo);
   }
 
-  async function gravarFaixas(novas: FaixasPorParametro, sucesso: string) {
+  async function gravarFaixas(novas: FaixasPorParametro, gravar: () => Promise<FaixasPorParametro>, sucesso: string) {
     if (carga !== "pronto") return;
     setFaixas(novas);
     setSalvandoFaixas(true);
     try {
-      await salvarConfigConta({ faixas: novas });
+      const gravadas = await gravar();
+      faixasGuardadas.current = gravadas;
+      // What was written, with the parameters the user went on editing meanwhile as they are on screen.
+      if (montado.current)
+        setFaixas((atuais) => {
+          const editando = Object.keys(faixasAlteradas(novas, atuais));
+          return { ...gravadas, ...Object.fromEntries(editando.map((chave) => [chave, atuais[chave]])) };
+        });
       toast.success(sucesso);
     } catch (erro) {
       toast.error(mensagemDeErro(erro));
@@ -127,13 +137,21 @@ export function PaginaInsumos() {
     }
   }
 
+  function salvarFaixas() {
+    const editadas = normalizarFaixas(faixas);
+    void gravarFaixas(editadas, () => alterarFaixasConta(faixasGuardadas.current, editadas), "Faixas salvas");
+  }
+
   async function restaurarFaixas() {
     const sim = await confirmar({
       titulo: "Restaurar faixas padrão?",
       descricao: "Volta todas as classes de interpretação ao padrão (cerrado).",
       confirmar: "Restaurar",
     });
-    if (sim) await gravarFaixas(faixasPadrao(), "Faixas restauradas ao padrão");
+    if (!sim) return;
+    const padrao = faixasPadrao();
+    // Every parameter goes back, whatever others saved meanwhile.
+    await gravarFaixas(padrao, () => alterarConfigConta("faixas", () => padrao), "Faixas restauradas ao padrão");
   }
 
   const listados = useMemo(() => (produtos && filtro !== TODAS ? produtos.filter((p) => p.tipoFormula === filtro) : produtos), [produtos, filtro]);
@@ -239,7 +257,7 @@ export function PaginaInsumos() {
             <EditorFaixas faixas={faixas} onChange={setFaixas} podeEditar={editor} />
             {podeEditar && (
               <div className="flex gap-2">
-                <Button disabled={!editor || salvandoFaixas} onClick={() => void gravarFaixas(normalizarFaixas(faixas), "Faixas salvas")}>
+                <Button disabled={!editor || salvandoFaixas} onClick={salvarFaixas}>
                   {salvandoFaixas && <Loader2 className="animate-spin" />}
                   Salvar faixas
                 </Button>

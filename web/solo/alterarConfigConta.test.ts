@@ -1,9 +1,9 @@
 import { describe, expect, test } from "vitest";
-import { alterarConfigConta, semId, substituirOuAcrescentar } from "./alterarConfigConta";
+import { alterarConfigConta, alterarFaixasConta, semId, substituirOuAcrescentar } from "./alterarConfigConta";
 import type { AcessoConfigConta } from "./configOrganizacao";
 import { documentoConfig } from "./teste/documentoConfig";
-import { FAIXAS_PADRAO } from "./faixas";
-import type { Formula, Produto } from "./tipos";
+import { FAIXAS_PADRAO, faixasPadrao } from "./faixas";
+import type { FaixasPorParametro, Formula, Produto } from "./tipos";
 
 const produto = (id: string, nome = id): Produto => ({ id, nome, unidade: "kg/ha", tipoFormula: "dose_fixa", params: { dose: 1 } });
 const formula = (id: string): Formula => ({ id, nome: id, expressao: "1" });
@@ -49,6 +49,32 @@ describe("one list changed on the stored document", () => {
     const acesso: AcessoConfigConta = { ...doc.acesso, getConfig: () => Promise.reject(erro) };
     await expect(alterarConfigConta("produtos", () => [], acesso)).rejects.toBe(erro);
     expect(doc.escritas).toEqual([]);
+  });
+});
+
+describe("bands saved from the editor", () => {
+  const renomear = (faixas: FaixasPorParametro, chave: string, classe: string): FaixasPorParametro => ({
+    ...faixas,
+    [chave]: faixas[chave].map((b, i) => (i === 0 ? { ...b, classe } : b)),
+  });
+
+  test("only the parameters edited on the page are written; a colleague's edit of another one, before or during the save, is kept", async () => {
+    const doc = documentoConfig({ produtos: [], formulas: [], faixas: faixasPadrao() });
+    const carregadas = faixasPadrao();
+    await alterarConfigConta("faixas", (b) => renomear(b, "k", "antes"), doc.acesso);
+    doc.antesDaGravacao((c) => ({ ...c, faixas: renomear(c!.faixas!, "ca", "durante") }));
+
+    const gravadas = await alterarFaixasConta(carregadas, renomear(carregadas, "mg", "minha"), doc.acesso);
+    expect([gravadas.k[0].classe, gravadas.ca[0].classe, gravadas.mg[0].classe]).toEqual(["antes", "durante", "minha"]);
+    expect(doc.atual()?.faixas).toEqual(gravadas);
+    expect(gravadas.vPercent).toEqual(FAIXAS_PADRAO.vPercent);
+  });
+
+  test("a new organisation's first save stores the default bands with the edit", async () => {
+    const doc = documentoConfig(null);
+    await alterarFaixasConta(faixasPadrao(), renomear(faixasPadrao(), "b", "pouco"), doc.acesso);
+    expect(doc.atual()?.faixas).toEqual(renomear(faixasPadrao(), "b", "pouco"));
+    expect(doc.atual()?.produtos).toHaveLength(15);
   });
 });
 

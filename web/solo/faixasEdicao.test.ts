@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { FAIXAS_PADRAO } from "./faixas";
-import { adicionarFaixa, normalizarFaixas } from "./faixasEdicao";
+import { adicionarFaixa, faixasAlteradas, normalizarFaixas } from "./faixasEdicao";
 import type { FaixaInterpretacao } from "./tipos";
 
 const f = (ate: number | null, classe: string): FaixaInterpretacao => ({ ate, classe, cor: "#000000" });
@@ -41,5 +41,17 @@ describe("adicionarFaixa", () => {
     const nova = adicionarFaixa(lista);
     expect(nova.map((b) => b.classe)).toEqual(esperado);
     expect(nova.find((b) => b.classe === "nova")).toEqual({ ate: 0, classe: "nova", cor: "#9ca3af" });
+  });
+});
+
+describe("faixasAlteradas", () => {
+  const carregadas = { k: [f(0.2, "baixo"), f(0.1, "muito baixo"), f(null, "alto")], mg: [f(0.5, "baixo"), f(null, "alto")] };
+  test.each([
+    ["nothing edited, a stored list out of order included", normalizarFaixas(carregadas), {}],
+    ["one class renamed", { ...carregadas, mg: [f(0.5, "pouco"), f(null, "alto")] }, { mg: [f(0.5, "pouco"), f(null, "alto")] }],
+    ["a band removed", { ...carregadas, k: [f(0.1, "muito baixo"), f(null, "alto")] }, { k: [f(0.1, "muito baixo"), f(null, "alto")] }],
+    ["a parameter that had no list", { ...carregadas, s: [f(5, "baixo")] }, { s: [f(5, "baixo")] }],
+  ])("%s", (_caso, editadas, esperado) => {
+    expect(faixasAlteradas(carregadas, editadas)).toEqual(esperado);
   });
 });

@@ -20,6 +20,18 @@ export function normalizarFaixas(faixas: Readonly<FaixasPorParametro>): FaixasPo
   return saida;
 }
 
+/**
+ * The parameters whose bands the editor changed from those it was given, each with its edited
+ * list as stored; lists that differ only in order are the same.
+ */
+export function faixasAlteradas(carregadas: Readonly<FaixasPorParametro>, editadas: Readonly<FaixasPorParametro>): FaixasPorParametro {
+  const antes = normalizarFaixas(carregadas);
+  const depois = normalizarFaixas(editadas);
+  const saida: FaixasPorParametro = {};
+  for (const [chave, lista] of Object.entries(depois)) if (JSON.stringify(lista) !== JSON.stringify(antes[chave])) saida[chave] = lista;
+  return saida;
+}
+
 /** A new band just before the first open band of the parameter, or at its end. */
 export function adicionarFaixa(lista: readonly FaixaInterpretacao[] = []): FaixaInterpretacao[] {
   const aberta = lista.findIndex((f) => f.ate === null);

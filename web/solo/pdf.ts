@@ -1,4 +1,5 @@
 import { GlobalWorkerOptions, getDocument } from "pdfjs-dist";
+import { formatarNumero } from "../app/comum/formatos";
 import { ErroLeituraPdf } from "./erroLeituraPdf";
 import { arredondar, agruparLinhas, type ItemTexto, type PaginaTexto, type TextoPdf } from "./textoPdf";
 import {
@@ -14,7 +15,7 @@ export { ErroLeituraPdf };
 export const LIMITE_PAGINAS_PDF = 200;
 
 export const mensagemPaginasDemais = (n: number) =>
-  `O PDF tem ${n.toLocaleString("pt-BR")} páginas, mais que as ${LIMITE_PAGINAS_PDF} que um laudo pode ter; carregue só o laudo.`;
+  `O PDF tem ${formatarNumero(n, 0)} páginas, mais que as ${LIMITE_PAGINAS_PDF} que um laudo pode ter; carregue só o laudo.`;
 
 let trabalhador: Worker | undefined;
 let falha: Promise<never> | undefined;

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { FORMULAS_EXEMPLO } from "./catalogo";
 import { VARIAVEIS_FORMULA } from "./formula";
-import { previaFormula } from "./previaFormula";
+import { previaFormula, VALORES_LAUDO_EXEMPLO } from "./previaFormula";
 
 describe("formula preview on the example sample", () => {
   test.each([
@@ -26,5 +26,9 @@ describe("formula preview on the example sample", () => {
   test("every offered variable and every example formula evaluates without a warning", () => {
     for (const { nome } of VARIAVEIS_FORMULA) expect(previaFormula(nome)?.avisos, nome).toEqual([]);
     for (const f of FORMULAS_EXEMPLO) expect(previaFormula(f.expressao)?.avisos, f.nome).toEqual([]);
+  });
+
+  test("the example sample is named with decimal commas", () => {
+    expect(VALORES_LAUDO_EXEMPLO).toBe("V 45 · T 8,2 · pH 5,1 · P 9 · K 0,12 · Ca 2,3 · Mg 0,8 · m 6 · B 0,3 · argila 42 · Prod 4");
   });
 });

@@ -1,4 +1,5 @@
 // Preview of a custom formula while it is typed: the engine's own result on an example sample.
+import { formatarNumero } from "../app/comum/formatos";
 import { recomendarPersonalizada, VARIAVEIS_FORMULA, variaveisDaEntrada } from "./formula";
 import type { Entrada } from "./tipos";
 
@@ -28,11 +29,10 @@ export const LAUDO_EXEMPLO: Readonly<Entrada> = Object.freeze({
   produtividade: 4,
 });
 
-const NUMERO = new Intl.NumberFormat("pt-BR", { maximumFractionDigits: 2 });
 const VALORES_EXEMPLO = variaveisDaEntrada(LAUDO_EXEMPLO);
 
 /** The offered variables with their example values, as the preview names them ("V 45 · T 8,2 · …"). */
-export const VALORES_LAUDO_EXEMPLO = VARIAVEIS_FORMULA.map((v) => `${v.nome} ${NUMERO.format(VALORES_EXEMPLO[v.nome])}`).join(" · ");
+export const VALORES_LAUDO_EXEMPLO = VARIAVEIS_FORMULA.map((v) => `${v.nome} ${formatarNumero(VALORES_EXEMPLO[v.nome])}`).join(" · ");
 
 export interface PreviaFormula {
   dose: number;

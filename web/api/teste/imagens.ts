@@ -13,12 +13,19 @@ function blocoPng(tipo: string, dados: number[] | Buffer): Buffer {
   return Buffer.concat([Buffer.from(u32be(corpo.length - 4)), corpo, Buffer.from(u32be(crc32(corpo)))]);
 }
 
-/** A PNG of that size; its pixel data only when `pixels` says so (1-bit grey, all black). */
-export function png(largura: number, altura: number, { pixels = false } = {}): Buffer {
+/**
+ * A PNG of that size; its pixel data only when `pixels` says so (all black: 1-bit grey, or
+ * opaque 8-bit RGBA as a canvas writes it with `rgba`).
+ */
+export function png(largura: number, altura: number, { pixels = false, rgba = false } = {}): Buffer {
   const assinatura = Buffer.from([0x89, ...ascii("PNG\r\n\x1a\n")]);
-  const ihdr = blocoPng("IHDR", [...u32be(largura), ...u32be(altura), 1, 0, 0, 0, 0]);
+  const ihdr = blocoPng("IHDR", [...u32be(largura), ...u32be(altura), ...(rgba ? [8, 6] : [1, 0]), 0, 0, 0]);
   const partes = [assinatura, ihdr];
-  if (pixels) {
+  if (pixels && rgba) {
+    const linha = Buffer.alloc(1 + 4 * largura);
+    for (let i = 4; i < linha.length; i += 4) linha[i] = 0xff;
+    partes.push(blocoPng("IDAT", deflateSync(Buffer.concat(Array<Buffer>(altura).fill(linha)), { level: 9 })));
+  } else if (pixels) {
     const linha = 1 + Math.ceil(largura / 8);
     partes.push(blocoPng("IDAT", deflateSync(Buffer.alloc(linha * altura), { level: 9 })));
   }

@@ -6,7 +6,7 @@ import { AuthProvider } from "../../api/sessao";
 import { armazemTokens, ENDERECO_SERVICO } from "../../api/cliente";
 import type { Role } from "../../api/modelo";
 import type { Sessao } from "../../api/tipos";
-import { MSG_LOGO_FORMATO, msgLogoDimensoes } from "../../api/logo";
+import { msgLogoDimensoes } from "../../api/logo";
 import { png } from "../../api/teste/imagens";
 import { ConfirmProvider } from "../comum/Confirmacao";
 import { DialogoPerfil } from "./DialogoPerfil";
@@ -115,9 +115,9 @@ describe("profile dialog", () => {
     return document.querySelector<HTMLInputElement>('input[type="file"]')!;
   }
 
-  // The file passes the type and size tests; what the service would refuse is refused before upload.
+  // What the service would refuse is refused before upload.
   test.each([
-    ["an SVG", new File(["<svg xmlns='http://www.w3.org/2000/svg' width='90000' height='90000'/>"], "logo.svg", { type: "image/svg+xml" }), MSG_LOGO_FORMATO],
+    ["an SVG", new File(["<svg xmlns='http://www.w3.org/2000/svg' width='90000' height='90000'/>"], "logo.svg", { type: "image/svg+xml" }), "Selecione um arquivo de imagem (PNG, JPEG, GIF ou WebP)."],
     ["a PNG of 20000 × 20000 pixels", new File([new Uint8Array(png(20000, 20000))], "logo.png", { type: "image/png" }), msgLogoDimensoes({ largura: 20000, altura: 20000 })],
   ])("%s is refused before upload", async (_rotulo, arquivo, mensagem) => {
     const entrada = await abrirEmpresa();

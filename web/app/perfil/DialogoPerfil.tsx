@@ -2,7 +2,6 @@ import { useCallback, useEffect, useLayoutEffect, useState, type ChangeEvent } f
 import { Loader2, Upload, X } from "lucide-react";
 import { toast } from "sonner";
 import { api } from "../../api/cliente";
-import { recusaDoLogo } from "../../api/logo";
 import { temPapelMinimo } from "../../api/modelo";
 import { useAuth } from "../../api/sessao";
 import { mensagemDeErro } from "../comum/erros";
@@ -23,7 +22,7 @@ import {
   cn,
   variantesBotao,
 } from "../ui";
-import { lerComoDataUrl, validarLogo } from "./logo";
+import { ACEITA_LOGO, lerLogo, TEXTOS_LOGO } from "./logo";
 
 type Acao = "" | "perfil" | "senha" | "empresa" | "logo";
 
@@ -102,22 +101,13 @@ export function DialogoPerfil({ aberto, onOpenChange }: { aberto: boolean; onOpe
     const arquivo = e.target.files?.[0];
     e.target.value = "";
     if (!arquivo) return;
-    const recusa = validarLogo(arquivo);
-    if (recusa) {
-      toast.error(recusa);
+    const lido = await lerLogo(arquivo);
+    if (!lido) return;
+    if ("recusa" in lido) {
+      toast.error(lido.recusa);
       return;
     }
-    let dataUrl: string;
-    try {
-      dataUrl = await lerComoDataUrl(arquivo);
-    } catch {
-      return;
-    }
-    const recusado = recusaDoLogo(dataUrl);
-    if (recusado) {
-      toast.error(recusado);
-      return;
-    }
+    const { dataUrl } = lido;
     await executar("logo", async () => {
       await api.org.setBranding.mutate({ logoBase64: dataUrl });
       setLogo(dataUrl);
@@ -138,7 +128,7 @@ export function DialogoPerfil({ aberto, onOpenChange }: { aberto: boolean; onOpe
     <label className={cn(variantesBotao({ variant: "outline", size: "sm" }), "cursor-pointer")}>
       {ocupado === "logo" ? <Loader2 className="animate-spin" /> : <Upload />}
       {texto}
-      <input type="file" accept="image/*" className="hidden" onChange={(e) => void escolherLogo(e)} />
+      <input type="file" accept={ACEITA_LOGO} className="hidden" onChange={(e) => void escolherLogo(e)} />
     </label>
   );
 
@@ -212,7 +202,7 @@ export function DialogoPerfil({ aberto, onOpenChange }: { aberto: boolean; onOpe
               </Button>
               <div className="space-y-2 border-t pt-4">
                 <Label>{textos.perfilLogoLabel}</Label>
-                <p className="text-xs text-muted-foreground">{textos.perfilLogoDica}</p>
+                <p className="text-xs text-muted-foreground">{TEXTOS_LOGO.dica}</p>
                 {logo ? (
                   <div className="flex items-center gap-3">
                     <img src={logo} alt="Logo" className="h-14 max-w-[180px] rounded-md border bg-white object-contain p-1" />

@@ -4,6 +4,8 @@
 import { jsPDF } from "jspdf";
 import { autoTable, type UserOptions } from "jspdf-autotable";
 import { FONTE_NEGRITO, FONTE_NORMAL } from "virtual:fonte-relatorio";
+import { caixaDoLogo } from "../logoCabecalho";
+import type { ImagemRelatorio } from "../tipos";
 
 export { jsPDF };
 
@@ -45,6 +47,15 @@ export const textoPdf = (texto: string): string =>
     .normalize("NFC")
     .replace(/[\t\n\v\f\r\u0085\u2028\u2029]+/g, " ")
     .replace(/[\u0000-\u001f\u007f-\u009f]/g, "");
+
+/** Draws the header's logo at (x, 8) in its box; answers where the title column starts. */
+export function desenharLogo(doc: jsPDF, logo: ImagemRelatorio | null, x: number): number {
+  const caixa = logo && caixaDoLogo(logo.w, logo.h);
+  if (!logo || !caixa) return x;
+  // Compressed once here; left alone, the library stores the pixels raw (a megabyte per logo).
+  doc.addImage(logo.dataUrl, "PNG", x, 8, caixa.largura, caixa.altura, undefined, "FAST");
+  return x + caixa.largura + 4;
+}
 
 /**
  * Where a block of the given height can start: `y` itself, or the top of a new page when the

@@ -1,0 +1,20 @@
+import { describe, expect, test } from "vitest";
+import { formatarNumero } from "./formatos";
+
+describe("formatarNumero", () => {
+  test.each([
+    [1234.5678, undefined, "1.234,57"],
+    [1234.5678, 3, "1.234,568"],
+    [2.5, 0, "3"],
+    [-2.5, 0, "-3"],
+    [12.5, 2, "12,5"],
+    [-1.25, 1, "-1,3"],
+    [-0, 2, "0"],
+    [-0.001, 2, "0"],
+    [-0.4, 0, "0"],
+    [-0.005, 2, "-0,01"],
+    [1e6, 0, "1.000.000"],
+  ])("%d with %s decimals reads %s", (valor, casas, esperado) => {
+    expect(formatarNumero(valor, casas)).toBe(esperado);
+  });
+});
