@@ -2,7 +2,7 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { expandirArquivos } from "./arquivosCompactados";
-import { lerArquivoGeo, lerPontosColeta, type ArquivoEscolhido } from "./leitores";
+import { ERRO_INESPERADO, lerArquivoGeo, lerPontosColeta, type ArquivoEscolhido } from "./leitores";
 
 const arquivo = (name: string, conteudo: string | Uint8Array): ArquivoEscolhido => ({
   name,
@@ -56,6 +56,14 @@ describe("lerArquivoGeo", () => {
 
   it("an importer's own error passes through unchanged", async () => {
     await expect(lerArquivoGeo([arquivo("a.geojson", "{")])).rejects.toThrow("O arquivo GeoJSON não é um JSON válido.");
+  });
+
+  it("any other fault (a file the web view cannot read) comes in pt-BR, the fault kept as its cause", async () => {
+    const falha = new DOMException("The I/O read operation failed.", "NotReadableError");
+    const ilegivel: ArquivoEscolhido = { ...arquivo("z.geojson", ""), text: () => Promise.reject(falha), arrayBuffer: () => Promise.reject(falha) };
+    const erro = await lerArquivoGeo([ilegivel]).catch((e: unknown) => e);
+    expect(erro).toEqual(new Error(ERRO_INESPERADO));
+    expect((erro as Error).cause).toBe(falha);
   });
 });
 
