@@ -2,7 +2,8 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { expandirArquivos } from "./arquivosCompactados";
-import { ERRO_INESPERADO, lerArquivoGeo, lerPontosColeta, type ArquivoEscolhido } from "./leitores";
+import { ERRO_INESPERADO, carregarImportadores, lerArquivoGeo, lerPontosColeta, type ArquivoEscolhido } from "./leitores";
+import { medirCusto } from "./teste/custo";
 
 const arquivo = (name: string, conteudo: string | Uint8Array): ArquivoEscolhido => ({
   name,
@@ -131,11 +132,14 @@ describe("lerArquivoGeo: arquivos grandes demais", () => {
       () => arquivo("z.geojson", JSON.stringify({ type: "FeatureCollection", features: Array.from({ length: 20001 }, () => ({ type: "Feature", properties: {}, geometry: null })) })),
       "O arquivo tem 20.001 feições, mais que o máximo de 20.000; divida-o em arquivos menores.",
     ],
-  ])("%s: recusado em pt-BR, em pouco tempo", async (_n, fazer, mensagem) => {
+  ])("%s: recusado em pt-BR, em pouco tempo e pouca memória", async (_n, fazer, mensagem) => {
+    // The importers load before the clock starts: only the refusal is timed.
+    await carregarImportadores();
     const a = fazer();
-    const t = performance.now();
-    await expect(lerArquivoGeo([a])).rejects.toThrow(mensagem);
-    expect(performance.now() - t).toBeLessThan(3000);
+    const custo = await medirCusto(() => expect(lerArquivoGeo([a])).rejects.toThrowError(new Error(mensagem)));
+    expect(custo.ms).toBeLessThan(3000);
+    // Reading the 100,000 placemarks whole takes about 340 MB more.
+    expect(custo.mb).toBeLessThan(160);
   });
 
   it("um arquivo escolhido maior que 256 MB é recusado sem ser lido", async () => {

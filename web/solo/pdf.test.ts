@@ -9,8 +9,31 @@ import { LaudoNaoReconhecidoError, lerLaudoPdf } from "./leitoresLaudo";
 import { recomendarPorAmostra } from "./motor";
 import { ErroLeituraPdf, LIMITE_PAGINAS_PDF, extrairLinhasPdf, mensagemPaginasDemais } from "./pdf";
 import { PRODUTOS_PADRAO } from "./catalogo";
+import { medirCusto } from "../geo/teste/custo";
 
 const lerPdf = async (bytes: Uint8Array) => lerLaudoPdf(await extrairLinhasPdf(bytes));
+
+/** A PDF of `paginas` pages that all show one content stream of 100 rows of text. */
+function paginasIguais(paginas: number): Uint8Array {
+  const conteudo = Array.from({ length: 100 }, (_, l) => `BT /F1 7 Tf 40 ${800 - 7 * l} Td (Ca cmolc/dm3 2,4 0,3 3,9 linha ${l}) Tj ET`).join("\n");
+  const objetos = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    `<< /Type /Pages /Kids [${Array.from({ length: paginas }, (_, i) => `${i + 5} 0 R`).join(" ")}] /Count ${paginas} >>`,
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    `<< /Length ${conteudo.length} >>\nstream\n${conteudo}\nendstream`,
+    ...Array.from({ length: paginas }, () => "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>"),
+  ];
+  let texto = "%PDF-1.4\n";
+  const posicoes = objetos.map((o, i) => {
+    const p = texto.length;
+    texto += `${i + 1} 0 obj\n${o}\nendobj\n`;
+    return p;
+  });
+  const xref = texto.length;
+  texto += `xref\n0 ${objetos.length + 1}\n0000000000 65535 f \n${posicoes.map((p) => `${String(p).padStart(10, "0")} 00000 n \n`).join("")}`;
+  texto += `trailer\n<< /Size ${objetos.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return new TextEncoder().encode(texto);
+}
 
 describe("reading a generated report through pdf.js", () => {
   it("reads the example report into the expected samples", async () => {
@@ -123,17 +146,18 @@ describe("files that are not a readable report", () => {
     await expect(extrairLinhasPdf(new Uint8Array(0))).rejects.toBeInstanceOf(ErroLeituraPdf);
   });
 
-  it("refuses a PDF past the page cap before reading its pages, quickly; one at the cap is read", async () => {
-    const { jsPDF } = await import("jspdf");
-    const gerar = (n: number) => {
-      const doc = new jsPDF({ unit: "pt", format: "a4" });
-      for (let i = 1; i < n; i++) doc.addPage();
-      return new Uint8Array(doc.output("arraybuffer"));
-    };
-    const inicio = performance.now();
-    await expect(extrairLinhasPdf(gerar(5000))).rejects.toThrow(new ErroLeituraPdf(mensagemPaginasDemais(5000)));
-    expect(performance.now() - inicio).toBeLessThan(5000);
-    expect((await extrairLinhasPdf(gerar(LIMITE_PAGINAS_PDF))).paginas).toHaveLength(LIMITE_PAGINAS_PDF);
+  it("refuses a PDF past the page cap before reading its pages, quickly and in little memory; one at the cap is read", async () => {
+    // The library's first load is not timed.
+    await extrairLinhasPdf(paginasIguais(1));
+    const custo = await medirCusto(() =>
+      expect(extrairLinhasPdf(paginasIguais(5000))).rejects.toThrowError(new ErroLeituraPdf(mensagemPaginasDemais(5000))),
+    );
+    // Reading the 5,000 pages takes about 25 s and 230 MB more.
+    expect(custo.ms).toBeLessThan(5000);
+    expect(custo.mb).toBeLessThan(96);
+    const lido = await extrairLinhasPdf(paginasIguais(LIMITE_PAGINAS_PDF));
+    expect(lido.paginas).toHaveLength(LIMITE_PAGINAS_PDF);
+    expect(lido.paginas[LIMITE_PAGINAS_PDF - 1].linhas).toHaveLength(100);
   }, 30000);
 
   it("rejects a truncated PDF", async () => {
