@@ -9,6 +9,7 @@ import { LaudoNaoReconhecidoError, lerLaudoPdf } from "./leitoresLaudo";
 import { recomendarPorAmostra } from "./motor";
 import { ErroLeituraPdf, LIMITE_PAGINAS_PDF, extrairLinhasPdf, mensagemPaginasDemais } from "./pdf";
 import { PRODUTOS_PADRAO } from "./catalogo";
+import { laudoDaTabela } from "./laudo";
 import { medirCusto } from "../geo/teste/custo";
 
 const lerPdf = async (bytes: Uint8Array) => lerLaudoPdf(await extrairLinhasPdf(bytes));
@@ -37,7 +38,10 @@ function paginasIguais(paginas: number): Uint8Array {
 
 describe("reading a generated report through pdf.js", () => {
   it("reads the example report into the expected samples", async () => {
-    const laudo = await lerPdf(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] }));
+    const avisos: string[] = [];
+    const laudo = lerLaudoPdf(await extrairLinhasPdf(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] })), undefined, avisos);
+    // Organic matter in g/dm³ has no exact conversion to the %, and the row printed in % ends its label with a point.
+    expect(avisos).toEqual(['M.O: valores deixados de fora: a unidade "g/dm³" não é a do parâmetro (%) nem tem conversão exata para ela.']);
     expect(laudo).toEqual({
       cabecalho: { proprietario: "João da Silva", propriedade: "Fazenda Boa Vista", municipio: "Rio Verde - GO" },
       amostras: [
@@ -49,7 +53,7 @@ describe("reading a generated report through pdf.js", () => {
           profundidade: { topoCm: 0, baseCm: 20 },
           parametros: {
             phCaCl2: 5.1, phAgua: 5.8, pMehlich: 9.5, k: 0.12, ca: 2.4, mg: 0.9, hAl: 4.2, t: 7.62,
-            vPercent: 44.9, mPercent: 5, mo: 28,
+            vPercent: 44.9, mPercent: 5,
             extras: { k_mg_dm3: 47, ca_mg: 2.67, ca_mg_k: 27.5 },
           },
           temCoordenadas: false,
@@ -75,7 +79,7 @@ describe("reading a generated report through pdf.js", () => {
           profundidade: { topoCm: 0, baseCm: 20 },
           parametros: {
             phCaCl2: 5.8, phAgua: 6.4, pMehlich: 18, k: 0.31, ca: 3.9, mg: 1.3, hAl: 2.9, t: 8.41,
-            vPercent: 65.5, mPercent: 0, mo: 35, b: 0.4,
+            vPercent: 65.5, mPercent: 0, b: 0.4,
             extras: { k_mg_dm3: 121, ca_mg: 3, ca_mg_k: 16.8 },
           },
           temCoordenadas: false,
@@ -95,6 +99,24 @@ describe("reading a generated report through pdf.js", () => {
     expect(porAmostra[0].recomendacoes[1].detalhamento).toBe(
       "Indicado (m%=38 > 20; Ca=0.3 < 0.5), mas sem argila; dose fixa = 0 kg/ha.",
     );
+  });
+
+  it.each([
+    ["below the detection limit", "cmolc/dm³", "< 0,1", "< 0,1"],
+    ["in mmolc/dm³", "mmolc/dm³", "1", "1 mmolc/dm³"],
+    ["in the SI form", "cmolc dm-3", "0,1", "0,1 cmolc dm-3"],
+  ])("potassium %s gives the same KCl dose from the PDF and from the typed table", async (_n, unidade, noPdf, digitado) => {
+    const kcl = PRODUTOS_PADRAO.filter((p) => p.id === "kcl");
+    const pagina: PaginaFicticia = {
+      titulo: "Ceres One",
+      amostras: [{ numero: "1234/2024", talhao: "Talhão 3", identificacao: "Amostra 01-A", profundidade: "0-20" }],
+      colunas: ["1234"],
+      resultados: [{ rotulo: "K", unidade, valores: [noPdf] }],
+    };
+    const doPdf = await lerPdf(gerarLaudoPdf({ paginas: [pagina] }));
+    const daTabela = laudoDaTabela([["Amostra 01 - A", "0-20", digitado]], { id: 0, profundidade: 1, k: 2 }).laudo;
+    const doses = [doPdf, daTabela].map((laudo) => recomendarPorAmostra(laudo, kcl)[0].recomendacoes[0].dose);
+    expect(doses).toEqual([39, 39]);
   });
 
   it("gives rows with integer positions from the top of the page", async () => {
