@@ -7,7 +7,7 @@ import JSZip from "jszip";
 import { bbox } from "@turf/turf";
 import { areaGeometriaHa } from "../web/geo/area";
 import type { GeometriaZona } from "../web/geo/tipos";
-import { converterComGdal, exigirGdal, gravar, lerBytes, lerComGdal, pastaTemporaria } from "../web/geo/teste/gdal";
+import { converterComGdal, exigirGdal, gravar, lerBytes, lerComGdal, pastaTemporaria, validadeNoGdal } from "../web/geo/teste/gdal";
 import { ARTEFATOS, iniciarAmbiente, type Ambiente } from "./apoio/ambiente";
 import { aguardar, pixelsDaCor, rotulosDoMapa } from "./apoio/telaZonas";
 import { semAnimacoes, toast } from "./apoio/leituras";
@@ -90,6 +90,16 @@ describe("field page and zones tab", () => {
   test("UTM shapefile without .prj: refused with the import's message, nothing written", async () => {
     await enviar(await shapefileUtm("sem-prj", false));
     await toast(pagina(), "não parecem estar em WGS84").waitFor();
+    expect(await conjuntos(fieldId)).toEqual([]);
+    expect((await amb.dono.fields.get.query({ id: fieldId })).geojson ?? null).toBeNull();
+  });
+
+  test("a zone whose outline crosses itself (invalid for GDAL too): refused naming it, nothing written", async () => {
+    const gravata = [[-51.166, -23.31], [-51.162, -23.306], [-51.162, -23.31], [-51.166, -23.306], [-51.166, -23.31]];
+    const colecao = { ...DUAS_ZONAS, features: [DUAS_ZONAS.features[0], { ...DUAS_ZONAS.features[1], geometry: { type: "Polygon", coordinates: [gravata] } }] };
+    expect(validadeNoGdal(tmp.dir, colecao)).toEqual([true, false]);
+    await enviar(converterComGdal(tmp.dir, colecao, "cruzada.geojson", ["-f", "GeoJSON"]));
+    await toast(pagina(), 'A zona "Zona 2" tem o contorno cruzado sobre si mesmo; corrija-a no arquivo antes de importar.').waitFor();
     expect(await conjuntos(fieldId)).toEqual([]);
     expect((await amb.dono.fields.get.query({ id: fieldId })).geojson ?? null).toBeNull();
   });

@@ -85,7 +85,8 @@ describe("report card", () => {
     expect(screen.getByText('Amostra 1234, K: "< 0,1" lido como 0,1 (abaixo do limite de detecção).')).toBeTruthy();
     expect(screen.getByText("3 amostras extraídas")).toBeTruthy();
 
-    await escolher(PAGINA_EXEMPLO);
+    // Without the organic matter in g/dm³, which has no exact conversion to %.
+    await escolher({ ...PAGINA_EXEMPLO, resultados: PAGINA_EXEMPLO.resultados!.filter((l) => l.unidade !== "g/dm³") });
     expect(screen.queryByText("Revise estes valores do laudo:")).toBeNull();
   });
 });

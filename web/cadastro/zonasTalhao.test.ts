@@ -74,6 +74,15 @@ describe("zone upload on the field page", () => {
     expect(chamadas).toEqual([]);
   });
 
+  test("a zone whose outline crosses itself is refused with its name before anything is written", async () => {
+    const gravata: Anel = [[-50.99, -23], [-50.98, -22.99], [-50.98, -23], [-50.99, -22.99], [-50.99, -23]];
+    const { s, chamadas } = servico();
+    await expect(enviarZonas("t1", [arquivo("z.geojson", geojson(anel(-51, -23), gravata))], s, 2026)).rejects.toThrowError(
+      new Error('A zona "Z2" tem o contorno cruzado sobre si mesmo; corrija-a no arquivo antes de importar.'),
+    );
+    expect(chamadas).toEqual([]);
+  });
+
   test("import warnings come back to be shown; the zones are still saved", async () => {
     const misto = JSON.stringify({
       type: "FeatureCollection",

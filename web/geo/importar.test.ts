@@ -161,6 +161,18 @@ describe("importarZonasGeoJson", () => {
   ])("%s: erro em português", (_n, texto, mensagem) => {
     expect(() => importarZonasGeoJson(texto)).toThrowError(new Error(mensagem));
   });
+
+  it("o erro do JSON guarda o texto do analisador como causa", () => {
+    const erro = (() => {
+      try {
+        importarZonasGeoJson("{ isto não é json");
+      } catch (e) {
+        return e as Error;
+      }
+    })();
+    expect(erro?.cause).toBeInstanceOf(SyntaxError);
+    expect((erro?.cause as Error).message).toMatch(/JSON/);
+  });
 });
 
 describe("importarZonasKml", () => {

@@ -170,8 +170,8 @@ export function importarZonasGeoJson(texto: string, opcoes: OpcoesGeoJson = {}):
   let dados: unknown;
   try {
     dados = JSON.parse(texto);
-  } catch {
-    throw new Error("O arquivo GeoJSON não é um JSON válido.");
+  } catch (erro) {
+    throw new Error("O arquivo GeoJSON não é um JSON válido.", { cause: erro });
   }
   const colecao = colecaoDoGeoJson(dados);
   if (opcoes.arquivoEscolhido) conferirFeicoes(colecao.features.length);

@@ -2,7 +2,8 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { expandirArquivos } from "./arquivosCompactados";
-import { lerArquivoGeo, lerPontosColeta, type ArquivoEscolhido } from "./leitores";
+import { ERRO_INESPERADO, carregarImportadores, lerArquivoGeo, lerPontosColeta, type ArquivoEscolhido } from "./leitores";
+import { medirCusto } from "./teste/custo";
 
 const arquivo = (name: string, conteudo: string | Uint8Array): ArquivoEscolhido => ({
   name,
@@ -16,22 +17,37 @@ const arquivo = (name: string, conteudo: string | Uint8Array): ArquivoEscolhido 
 const quadrado = (x: number, y: number) => [[[x, y], [x + 0.01, y], [x + 0.01, y + 0.01], [x, y + 0.01], [x, y]]];
 const geojson = (nome: string) =>
   JSON.stringify({ type: "FeatureCollection", features: [{ type: "Feature", properties: { nome }, geometry: { type: "Polygon", coordinates: quadrado(-47, -23) } }] });
+const geojsonPontos = (nome: string) =>
+  JSON.stringify({ type: "FeatureCollection", features: [{ type: "Feature", properties: { nome }, geometry: { type: "Point", coordinates: [-47, -23] } }] });
+const geojsonLinha = (nome: string) =>
+  JSON.stringify({ type: "Feature", properties: { nome }, geometry: { type: "LineString", coordinates: quadrado(-47, -23)[0] } });
 const kml = (nome: string) =>
   `<?xml version="1.0"?><kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark><name>${nome}</name><Polygon><outerBoundaryIs><LinearRing><coordinates>-47,-23 -46.99,-23 -46.99,-22.99 -47,-23</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></Document></kml>`;
 
 describe("lerArquivoGeo", () => {
   it.each([
     ["KML wins over every other file", [arquivo("a.geojson", geojson("G")), arquivo("Z.KML", kml("K"))], "K"],
-    ["GeoJSON before JSON", [arquivo("a.json", geojson("J")), arquivo("b.geojson", geojson("G"))], "G"],
     ["a .json file alone", [arquivo("a.json", geojson("J"))], "J"],
-    ["of two files with one extension the later counts", [arquivo("a.geojson", geojson("1")), arquivo("b.geojson", geojson("2"))], "2"],
+    ["a file of lines alone is read", [arquivo("a.geojson", geojsonLinha("L"))], "L"],
     [".shx and .cpg are ignored", [arquivo("a.cpg", "UTF-8"), arquivo("a.shx", "x"), arquivo("a.geojson", geojson("G"))], "G"],
+    ["of two GeoJSON files, the one with polygons, in either order", [arquivo("a.geojson", geojson("G")), arquivo("b.geojson", geojsonPontos("P"))], "G"],
+    ["the same the other way round", [arquivo("b.geojson", geojsonPontos("P")), arquivo("a.json", geojson("J"))], "J"],
+    ["a .json that is not GeoJSON beside one that is", [arquivo("metadados.json", '{"autor":"x"}'), arquivo("z.geojson", geojson("G"))], "G"],
+    ["a .geojson that is not JSON beside one that is", [arquivo("z.geojson", geojson("G")), arquivo("quebrado.geojson", "{")], "G"],
   ])("%s", async (_n, arquivos, nome) => {
     const { zonas } = await lerArquivoGeo(arquivos);
     expect(zonas.map((z) => z.nome)).toEqual([nome]);
   });
 
+  it("for points, the file with points", async () => {
+    const { pontos } = await lerPontosColeta([arquivo("p.geojson", geojsonPontos("P")), arquivo("z.geojson", geojson("G"))]);
+    expect(pontos.map((p) => p.propriedades.nome)).toEqual(["P"]);
+  });
+
   it.each([
+    [[arquivo("a.geojson", geojson("1")), arquivo("b.geojson", geojson("2"))], 'Há mais de um arquivo com polígonos ("a.geojson", "b.geojson"); envie só o que quer importar.'],
+    [[arquivo("a.json", geojson("J")), arquivo("b.geojson", geojson("G")), arquivo("c.geojson", geojsonPontos("P"))], 'Há mais de um arquivo com polígonos ("a.json", "b.geojson"); envie só o que quer importar.'],
+    [[arquivo("a.geojson", geojsonLinha("1")), arquivo("b.json", "[]")], 'Nenhum dos arquivos escolhidos ("a.geojson", "b.json") tem polígonos.'],
     [[arquivo("a.shp", new Uint8Array(100))], "Shapefile incompleto: selecione também o arquivo .dbf (e o .prj, se houver) junto com o .shp."],
     [[arquivo("a.dbf", "x"), arquivo("semextensao", "x"), arquivo("a.txt", "x")], "Formato não reconhecido. Selecione um .kml, um .geojson, ou os arquivos do shapefile (.shp + .dbf + .prj)."],
     [[], "Formato não reconhecido. Selecione um .kml, um .geojson, ou os arquivos do shapefile (.shp + .dbf + .prj)."],
@@ -41,6 +57,14 @@ describe("lerArquivoGeo", () => {
 
   it("an importer's own error passes through unchanged", async () => {
     await expect(lerArquivoGeo([arquivo("a.geojson", "{")])).rejects.toThrow("O arquivo GeoJSON não é um JSON válido.");
+  });
+
+  it("any other fault (a file the web view cannot read) comes in pt-BR, the fault kept as its cause", async () => {
+    const falha = new DOMException("The I/O read operation failed.", "NotReadableError");
+    const ilegivel: ArquivoEscolhido = { ...arquivo("z.geojson", ""), text: () => Promise.reject(falha), arrayBuffer: () => Promise.reject(falha) };
+    const erro = await lerArquivoGeo([ilegivel]).catch((e: unknown) => e);
+    expect(erro).toEqual(new Error(ERRO_INESPERADO));
+    expect((erro as Error).cause).toBe(falha);
   });
 });
 
@@ -108,11 +132,14 @@ describe("lerArquivoGeo: arquivos grandes demais", () => {
       () => arquivo("z.geojson", JSON.stringify({ type: "FeatureCollection", features: Array.from({ length: 20001 }, () => ({ type: "Feature", properties: {}, geometry: null })) })),
       "O arquivo tem 20.001 feições, mais que o máximo de 20.000; divida-o em arquivos menores.",
     ],
-  ])("%s: recusado em pt-BR, em pouco tempo", async (_n, fazer, mensagem) => {
+  ])("%s: recusado em pt-BR, em pouco tempo e pouca memória", async (_n, fazer, mensagem) => {
+    // The importers load before the clock starts: only the refusal is timed.
+    await carregarImportadores();
     const a = fazer();
-    const t = performance.now();
-    await expect(lerArquivoGeo([a])).rejects.toThrow(mensagem);
-    expect(performance.now() - t).toBeLessThan(3000);
+    const custo = await medirCusto(() => expect(lerArquivoGeo([a])).rejects.toThrowError(new Error(mensagem)));
+    expect(custo.ms).toBeLessThan(3000);
+    // Reading the 100,000 placemarks whole takes about 340 MB more.
+    expect(custo.mb).toBeLessThan(160);
   });
 
   it("um arquivo escolhido maior que 256 MB é recusado sem ser lido", async () => {

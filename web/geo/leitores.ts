@@ -55,6 +55,8 @@ export const carregarImportadores = () => import("./importar");
 /** What a file is read for: the zones of a field, or collection points. */
 export type Finalidade = "zonas" | "pontos";
 
+export const ERRO_INESPERADO = "Não foi possível ler o arquivo; ele pode estar danificado.";
+
 const ERRO_FORMATO = "Formato não reconhecido. Selecione um .kml, um .geojson, ou os arquivos do shapefile (.shp + .dbf + .prj).";
 
 async function bytesDe(a: ArquivoEscolhido): Promise<Uint8Array> {
@@ -139,37 +141,71 @@ function conjuntosShapefile(arquivos: readonly ArquivoEscolhido[]): Map<string, 
 }
 
 // Shape types of the .shp header that hold polygons and points. A set of lines alone is still read
-// (lines are closed into areas), but among several sets only polygons are zones.
+// (lines are closed into areas), but among several candidates only polygons are zones.
 const TIPOS_POLIGONO = new Set([5, 15, 25]);
 const TIPOS_PONTO = new Set([1, 8, 11, 18, 21, 28]);
+const GEOJSON_POLIGONO = new Set(["Polygon", "MultiPolygon"]);
+const GEOJSON_PONTO = new Set(["Point", "MultiPoint"]);
 
-const nomesDosConjuntos = (conjuntos: Map<string, ArquivoEscolhido>[]) =>
-  conjuntos.map((c) => `"${semExtensao(c.get("shp")!.name)}"`).join(", ");
+/** A file or shapefile set that may hold the zones or points. */
+type Candidato =
+  | { tipo: "geojson"; arquivo: ArquivoEscolhido }
+  | { tipo: "shapefile"; partes: Map<string, ArquivoEscolhido> };
 
-/** The one shapefile set to read: the only one, else the only one with the shapes wanted. */
-async function escolherConjunto(conjuntos: Map<string, Map<string, ArquivoEscolhido>>, finalidade: Finalidade) {
-  const todos = [...conjuntos.values()];
-  if (todos.length === 1) return todos[0];
-  const { tipoDoShp } = await import("./shp");
-  const buscados = finalidade === "zonas" ? TIPOS_POLIGONO : TIPOS_PONTO;
-  const comTipo: Map<string, ArquivoEscolhido>[] = [];
-  for (const c of todos) {
-    const tipo = tipoDoShp(await bytesDe(c.get("shp")!));
-    if (tipo !== null && buscados.has(tipo)) comTipo.push(c);
+const nomeDoCandidato = (c: Candidato) => (c.tipo === "geojson" ? c.arquivo.name : semExtensao(c.partes.get("shp")!.name));
+const nomesDos = (candidatos: readonly Candidato[]) => candidatos.map((c) => `"${nomeDoCandidato(c)}"`).join(", ");
+
+/** The geometry types of a GeoJSON text, members of collections too; none when it is not JSON. */
+function tiposGeoJson(texto: string): Set<string> {
+  const tipos = new Set<string>();
+  const visitar = (g: unknown, nivel: number) => {
+    if (typeof g !== "object" || g === null || nivel > 8) return;
+    const { type, geometry, geometries, features } = g as Record<string, unknown>;
+    if (typeof type === "string") tipos.add(type);
+    if (Array.isArray(features)) for (const f of features) visitar(f, nivel + 1);
+    if (Array.isArray(geometries)) for (const m of geometries) visitar(m, nivel + 1);
+    visitar(geometry, nivel + 1);
+  };
+  try {
+    visitar(JSON.parse(texto), 0);
+  } catch {
+    // Not JSON: it holds no shapes.
   }
-  if (comTipo.length === 1) return comTipo[0];
+  return tipos;
+}
+
+/** Whether a candidate holds the shapes wanted: polygons for zones, points for collection points. */
+async function temFormas(c: Candidato, finalidade: Finalidade): Promise<boolean> {
+  if (c.tipo === "shapefile") {
+    const { tipoDoShp } = await import("./shp");
+    const tipo = tipoDoShp(await bytesDe(c.partes.get("shp")!));
+    return tipo !== null && (finalidade === "zonas" ? TIPOS_POLIGONO : TIPOS_PONTO).has(tipo);
+  }
+  const buscados = finalidade === "zonas" ? GEOJSON_POLIGONO : GEOJSON_PONTO;
+  return [...tiposGeoJson(await textoDe(c.arquivo))].some((t) => buscados.has(t));
+}
+
+/**
+ * The one candidate to read: the only one, else the only one with the shapes wanted; never
+ * guessed among several (a stray .json beside a shapefile set holds no shapes, so the set is read).
+ */
+async function escolherCandidato(candidatos: readonly Candidato[], finalidade: Finalidade): Promise<Candidato> {
+  if (candidatos.length === 1) return candidatos[0];
+  const comFormas: Candidato[] = [];
+  for (const c of candidatos) if (await temFormas(c, finalidade)) comFormas.push(c);
+  if (comFormas.length === 1) return comFormas[0];
   const oQue = finalidade === "zonas" ? "polígonos" : "pontos";
+  const soShapefiles = candidatos.every((c) => c.tipo === "shapefile");
+  if (comFormas.length === 0)
+    throw new Error(`Nenhum dos ${soShapefiles ? "shapefiles" : "arquivos"} escolhidos (${nomesDos(candidatos)}) tem ${oQue}.`);
   throw new Error(
-    comTipo.length === 0
-      ? `Nenhum dos shapefiles escolhidos (${nomesDosConjuntos(todos)}) tem ${oQue}.`
-      : `Há mais de um shapefile com ${oQue} (${nomesDosConjuntos(comTipo)}); envie só o conjunto que quer importar.`,
+    soShapefiles
+      ? `Há mais de um shapefile com ${oQue} (${nomesDos(comFormas)}); envie só o conjunto que quer importar.`
+      : `Há mais de um arquivo com ${oQue} (${nomesDos(comFormas)}); envie só o que quer importar.`,
   );
 }
 
-async function lerShapefile(arquivos: readonly ArquivoEscolhido[], finalidade: Finalidade): Promise<Geometria | null> {
-  const conjuntos = conjuntosShapefile(arquivos);
-  if (conjuntos.size === 0) return null;
-  const partes = await escolherConjunto(conjuntos, finalidade);
+async function lerShapefile(partes: Map<string, ArquivoEscolhido>): Promise<Geometria> {
   const dbf = partes.get("dbf");
   if (!dbf) throw new Error(ERRO_SHAPEFILE_INCOMPLETO);
   const { importarZonasShapefile } = await carregarImportadores();
@@ -185,11 +221,6 @@ async function lerShapefile(arquivos: readonly ArquivoEscolhido[], finalidade: F
 
 /** Reads the chosen files with the importer their names call for. */
 async function importar(arquivos: readonly ArquivoEscolhido[], finalidade: Finalidade): Promise<Geometria> {
-  const porExtensao = new Map<string, ArquivoEscolhido>();
-  for (const a of arquivos) {
-    const ext = extensao(a.name);
-    if (ext !== undefined) porExtensao.set(ext, a);
-  }
   const kmls = arquivos.filter((a) => extensao(a.name) === "kml");
   if (kmls.length > 0) {
     const { importarZonasKmlDireto } = await carregarImportadores();
@@ -197,14 +228,20 @@ async function importar(arquivos: readonly ArquivoEscolhido[], finalidade: Final
     const r = importarZonasKmlDireto(principal, new DOMParser(), vinculados);
     return { ...r, avisos: [...r.avisos, ...avisos] };
   }
-  const geojson = porExtensao.get("geojson") ?? porExtensao.get("json");
-  if (geojson) {
-    const { importarZonasGeoJson } = await carregarImportadores();
-    return importarZonasGeoJson(await textoDe(geojson), { arquivoEscolhido: true });
+  // In the order of the files: a shapefile set where its .shp is.
+  const conjuntos = conjuntosShapefile(arquivos);
+  const candidatos: Candidato[] = [];
+  for (const a of arquivos) {
+    const ext = extensao(a.name);
+    const partes = conjuntos.get(semExtensao(a.name).toLowerCase());
+    if (ext === "geojson" || ext === "json") candidatos.push({ tipo: "geojson", arquivo: a });
+    else if (ext === "shp" && partes?.get("shp") === a) candidatos.push({ tipo: "shapefile", partes });
   }
-  const shapefile = await lerShapefile(arquivos, finalidade);
-  if (shapefile) return shapefile;
-  throw new Error(ERRO_FORMATO);
+  if (candidatos.length === 0) throw new Error(ERRO_FORMATO);
+  const escolhido = await escolherCandidato(candidatos, finalidade);
+  if (escolhido.tipo === "shapefile") return lerShapefile(escolhido.partes);
+  const { importarZonasGeoJson } = await carregarImportadores();
+  return importarZonasGeoJson(await textoDe(escolhido.arquivo), { arquivoEscolhido: true });
 }
 
 /**
@@ -212,7 +249,14 @@ async function importar(arquivos: readonly ArquivoEscolhido[], finalidade: Final
  * coordinates that cannot be WGS84 and, for zones, invalid outlines (unclosed rings are closed).
  */
 export async function lerArquivoGeo(arquivos: readonly ArquivoEscolhido[], finalidade: Finalidade = "zonas"): Promise<Geometria> {
-  const geometria = await importar(arquivos, finalidade);
+  let geometria: Geometria;
+  try {
+    geometria = await importar(arquivos, finalidade);
+  } catch (erro) {
+    // The readers refuse with a plain Error in pt-BR; any other kind is a fault the user cannot read.
+    if (erro instanceof Error && erro.constructor === Error) throw erro;
+    throw new Error(ERRO_INESPERADO, { cause: erro });
+  }
   const foraDeWgs84 = geometria.avisos.find((a) => a.tipo === "fora_de_wgs84");
   if (foraDeWgs84) throw new Error(foraDeWgs84.mensagem);
   if (finalidade === "pontos") return geometria;

@@ -98,6 +98,57 @@ describe("leitura de arquivos de zonas e pontos, julgada pelo GDAL", () => {
     await expect(lerZipado(zip)).rejects.toThrow('Há mais de um shapefile com polígonos ("zonas", "contorno"); envie só o conjunto que quer importar.');
   });
 
+  describe("zip com vários GeoJSON, ou GeoJSON ao lado de um shapefile", () => {
+    const geojsonDoGdal = (dados: object, srs = "EPSG:4326") =>
+      converterComGdal(pasta(), dados, `${subpasta()}/${nome()}.geojson`, ["-f", "GeoJSON", "-t_srs", srs]);
+    const entrada = (nomeNoZip: string, caminho: string): [string, Uint8Array] => [nomeNoZip, lerBytes(caminho)];
+
+    it("zonas.geojson e contorno.geojson, os dois com polígonos: recusado nomeando os dois", async () => {
+      const zonas = geojsonDoGdal(poligonos("Sede", "Baixada"), "EPSG:31983");
+      const contorno = geojsonDoGdal(poligonos("Contorno"));
+      for (const c of [zonas, contorno]) expect(resumoGdal(c)).toContain("Geometry: Polygon");
+      const zip = await zipar(pasta(), `${nome()}.zip`, [entrada("zonas.geojson", zonas), entrada("contorno.geojson", contorno)]);
+      await expect(lerZipado(zip)).rejects.toThrowError(
+        new Error('Há mais de um arquivo com polígonos ("zonas.geojson", "contorno.geojson"); envie só o que quer importar.'),
+      );
+    });
+
+    it("zonas.geojson (SIRGAS 2000 / UTM 23S) e pontos.geojson: as zonas do que tem polígonos, os pontos do outro, como o GDAL os lê", async () => {
+      const zonas = geojsonDoGdal(poligonos("Sede", "Baixada"), "EPSG:31983");
+      const coleta = geojsonDoGdal(pontos("A1", "A2"));
+      expect(resumoGdal(coleta)).toContain("Geometry: Point");
+      const zip = await zipar(pasta(), `${nome()}.zip`, [entrada("pontos.geojson", coleta), entrada("zonas.geojson", zonas)]);
+
+      const r = await lerZipado(zip);
+      expect(r.zonas.map((z) => z.nome)).toEqual(["Sede", "Baixada"]);
+      const gdal = wgs84DoGdal(zonas).map((f) => poligonosDe(f.geometry));
+      expect(maiorDistancia(r.zonas.map((z) => poligonosDe(z.geometry)), gdal)).toBeLessThan(0.01);
+
+      const p = await lerPontosColeta(await expandirArquivos([doDisco(zip)]));
+      expect(p.pontos.map((x) => x.propriedades.amostra)).toEqual(lerComGdal(coleta).map((f) => f.properties.amostra));
+      expect(p.pontos.map((x) => x.coord)).toEqual(lerComGdal(coleta).map((f) => f.geometry!.coordinates));
+    });
+
+    it("um .json que não é GeoJSON ao lado de um shapefile: o shapefile é lido, como o GDAL o lê", async () => {
+      const zonas = converterComGdal(pasta(), poligonos("Sede", "Baixada"), `${subpasta()}/zonas.shp`, ["-f", "ESRI Shapefile", "-t_srs", "EPSG:29193"]);
+      const metadados: [string, Uint8Array] = ["metadados.json", new TextEncoder().encode('{"autor":"Laboratório","data":"2025-03-01"}')];
+      const zip = await zipar(pasta(), `${nome()}.zip`, [...partes(zonas), metadados]);
+      const r = await lerZipado(zip);
+      expect(r.zonas.map((z) => z.nome)).toEqual(lerComGdal(zonas).map((f) => f.properties.nome));
+      const gdal = wgs84DoGdal(zonas).map((f) => poligonosDe(f.geometry));
+      expect(maiorDistancia(r.zonas.map((z) => poligonosDe(z.geometry)), gdal)).toBeLessThan(0.01);
+    });
+
+    it("um GeoJSON com polígonos ao lado de um shapefile com polígonos: recusado nomeando os dois", async () => {
+      const zonas = converterComGdal(pasta(), poligonos("Sede"), `${subpasta()}/zonas.shp`, ["-f", "ESRI Shapefile"]);
+      const outro = geojsonDoGdal(poligonos("Contorno"));
+      const zip = await zipar(pasta(), `${nome()}.zip`, [...partes(zonas), entrada("contorno.json", outro)]);
+      await expect(lerZipado(zip)).rejects.toThrowError(
+        new Error('Há mais de um arquivo com polígonos ("zonas", "contorno.json"); envie só o que quer importar.'),
+      );
+    });
+  });
+
   it.each([
     ["SAD69 (EPSG:4618)", "EPSG:4618"],
     ["Córrego Alegre (EPSG:4225)", "EPSG:4225"],

@@ -67,3 +67,38 @@ describe("lerShp: limite de feições", () => {
     expect(() => lerShp(nulos(20001))).toThrowError(new Error("O arquivo tem 20.001 feições, mais que o máximo de 20.000; divida-o em arquivos menores."));
   });
 });
+
+describe("lerShp: registro cortado", () => {
+  const pasta = pastaParaGdal();
+
+  /** A set written by GDAL whose .shp has the content of record `n` (from 1) cut to `bytes`, the lengths in its headers kept consistent. */
+  function cortado(geometria: object, n: number, bytes: number): { shp: Uint8Array; dbf: Uint8Array } {
+    const feicoes = [1, 2].map((i) => ({ type: "Feature", properties: { nome: `Z${i}` }, geometry: geometria }));
+    const caminho = converterComGdal(pasta(), { type: "FeatureCollection", features: feicoes }, `c${Math.random().toString(36).slice(2)}.shp`, ["-f", "ESRI Shapefile"]);
+    const original = lerBytes(caminho);
+    const v = new DataView(original.buffer, original.byteOffset, original.byteLength);
+    let pos = 100;
+    for (let k = 1; k < n; k++) pos += 8 + v.getInt32(pos + 4) * 2;
+    const tamanho = v.getInt32(pos + 4) * 2;
+    const shp = new Uint8Array([...original.subarray(0, pos + 8 + bytes), ...original.subarray(pos + 8 + tamanho)]);
+    const w = new DataView(shp.buffer);
+    w.setInt32(pos + 4, bytes / 2);
+    w.setInt32(24, shp.length / 2);
+    return { shp, dbf: lerBytes(`${caminho.slice(0, -4)}.dbf`) };
+  }
+  const poligono = { type: "Polygon", coordinates: [anel([0, 0], [100, 0], [100, 100])] };
+  const multiponto = { type: "MultiPoint", coordinates: [m(0, 0), m(10, 10)] };
+
+  it.each<[string, object, number, number]>([
+    ["o último polígono só com o tipo e parte da caixa", poligono, 2, 20],
+    ["o último polígono sem a contagem de pontos", poligono, 2, 40],
+    ["o primeiro polígono cortado, seguido de outro registro", poligono, 1, 40],
+    ["o último multiponto sem a contagem de pontos", multiponto, 2, 36],
+    ["o primeiro multiponto sem parte dos pontos", multiponto, 1, 48],
+  ])("%s: recusado em pt-BR, nomeando o registro", (_n, geometria, n, bytes) => {
+    const mensagem = new Error(`O registro ${n} do arquivo .shp está cortado ou danificado.`);
+    const conjunto = cortado(geometria, n, bytes);
+    expect(() => lerShp(conjunto.shp)).toThrowError(mensagem);
+    expect(() => importarZonasShapefile(conjunto)).toThrowError(mensagem);
+  });
+});

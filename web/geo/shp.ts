@@ -84,34 +84,41 @@ function lerPosicoes(v: DataView, pos: number, n: number, z: number | null): Ane
   return lista;
 }
 
-function lerRegistro(v: DataView, c: number, fim: number): GeometriaGeoJson | null {
-  if (c + 4 > fim) throw new Error(ERRO_SHP);
+/** A record whose content is shorter than its shape needs, or whose counts and offsets do not fit in it. */
+export const mensagemRegistroDanificado = (n: number) => `O registro ${n} do arquivo .shp está cortado ou danificado.`;
+
+/** The geometry of the record `n` (from 1) whose content runs from `c` to `fim`. */
+function lerRegistro(v: DataView, c: number, fim: number, n: number): GeometriaGeoJson | null {
+  const danificado = () => new Error(mensagemRegistroDanificado(n));
+  if (c + 4 > fim) throw danificado();
   const tipo = v.getInt32(c, true);
   if (tipo === 0) return null;
   const comZ = COM_Z.has(tipo);
   const base = tipo % 10;
   if (base === 1) {
-    if (c + 20 > fim) throw new Error(ERRO_SHP);
+    if (c + 20 > fim) throw danificado();
     return { type: "Point", coordinates: lerPosicoes(v, c + 4, 1, comZ && c + 28 <= fim ? c + 20 : null)[0] };
   }
   if (base === 8) {
-    const n = v.getInt32(c + 36, true);
-    const z = c + 40 + 16 * n + 16;
-    if (n < 0 || c + 40 + 16 * n > fim || (comZ && z + 8 * n > fim)) throw new Error(ERRO_SHP);
-    return { type: "MultiPoint", coordinates: lerPosicoes(v, c + 40, n, comZ ? z : null) };
+    if (c + 40 > fim) throw danificado();
+    const pontos = v.getInt32(c + 36, true);
+    const z = c + 40 + 16 * pontos + 16;
+    if (pontos < 0 || c + 40 + 16 * pontos > fim || (comZ && z + 8 * pontos > fim)) throw danificado();
+    return { type: "MultiPoint", coordinates: lerPosicoes(v, c + 40, pontos, comZ ? z : null) };
   }
-  if (base !== 3 && base !== 5) throw new Error(ERRO_SHP);
+  if (base !== 3 && base !== 5) throw danificado();
+  if (c + 44 > fim) throw danificado();
   const partes = v.getInt32(c + 36, true);
-  const n = v.getInt32(c + 40, true);
+  const pontos = v.getInt32(c + 40, true);
   const inicioPontos = c + 44 + 4 * partes;
-  const z = inicioPontos + 16 * n + 16;
-  if (partes < 0 || n < 0 || inicioPontos + 16 * n > fim || (comZ && z + 8 * n > fim)) throw new Error(ERRO_SHP);
-  const todos = lerPosicoes(v, inicioPontos, n, comZ ? z : null);
+  const z = inicioPontos + 16 * pontos + 16;
+  if (partes < 0 || pontos < 0 || inicioPontos + 16 * pontos > fim || (comZ && z + 8 * pontos > fim)) throw danificado();
+  const todos = lerPosicoes(v, inicioPontos, pontos, comZ ? z : null);
   const linhas: Anel[] = [];
   for (let k = 0; k < partes; k++) {
     const de = v.getInt32(c + 44 + 4 * k, true);
-    const ate = k + 1 < partes ? v.getInt32(c + 48 + 4 * k, true) : n;
-    if (de < 0 || ate > n || de > ate) throw new Error(ERRO_SHP);
+    const ate = k + 1 < partes ? v.getInt32(c + 48 + 4 * k, true) : pontos;
+    if (de < 0 || ate > pontos || de > ate) throw danificado();
     linhas.push(todos.slice(de, ate));
   }
   if (base === 3) return linhas.length === 1 ? { type: "LineString", coordinates: linhas[0] } : { type: "MultiLineString", coordinates: linhas };
@@ -133,6 +140,6 @@ export function lerShp(bytes: Uint8Array): (GeometriaGeoJson | null)[] {
   conferirFeicoes(conferirShp(bytes, v));
   const geometrias: (GeometriaGeoJson | null)[] = [];
   for (let pos = 100; pos + 8 <= bytes.length; pos += 8 + v.getInt32(pos + 4) * 2)
-    geometrias.push(lerRegistro(v, pos + 8, pos + 8 + v.getInt32(pos + 4) * 2));
+    geometrias.push(lerRegistro(v, pos + 8, pos + 8 + v.getInt32(pos + 4) * 2, geometrias.length + 1));
   return geometrias;
 }

@@ -84,6 +84,15 @@ describe("lerZip", () => {
     expect(() => lerZip(bytes)).toThrowError(new Error(ERRO_ZIP));
   });
 
+  /** The archive with bytes inside the compressed data of its KML overwritten. */
+  const dadosDanificados = (b: Uint8Array) => {
+    const c = b.slice();
+    const v = new DataView(c.buffer);
+    const local = v.getUint32(registro(c, "Talhão Sul/doc.kml") + 42, true);
+    const dados = local + 30 + v.getUint16(local + 26, true);
+    c.fill(0xff, dados + 10, dados + 40);
+    return c;
+  };
   const mexer = (campo: number, valor: number, largura: 2 | 4 = 4) => (b: Uint8Array) => {
     const c = b.slice();
     const v = new DataView(c.buffer);
@@ -93,14 +102,7 @@ describe("lerZip", () => {
     return c;
   };
   test.each([
-    ["damaged compressed data", (b: Uint8Array) => {
-      const c = b.slice();
-      const v = new DataView(c.buffer);
-      const p = registro(c, "Talhão Sul/doc.kml");
-      const local = v.getUint32(p + 42, true);
-      c.fill(0xff, local + 30 + v.getUint16(local + 26, true) + 10, local + 30 + v.getUint16(local + 26, true) + 40);
-      return c;
-    }, ERRO_ZIP],
+    ["damaged compressed data", dadosDanificados, ERRO_ZIP],
     ["a stated size smaller than the content", mexer(24, grande.length - 1), ERRO_ZIP],
     ["a stated size larger than the content", mexer(24, grande.length + 1), ERRO_ZIP],
     ["a stated size no DEFLATE data can reach", mexer(24, 0x7fffffff), ERRO_ZIP],
@@ -112,6 +114,16 @@ describe("lerZip", () => {
     const entradas = lerZip(dano(await arquivo()));
     await expect(entradas[1].bytes()).rejects.toThrowError(new Error(mensagem));
     expect(texto(await entradas[2].bytes())).toBe("sem compressão");
+  });
+
+  test("damaged compressed data keeps the decompressor's error as the cause", async () => {
+    const erro: Error = await lerZip(dadosDanificados(await arquivo()))[1].bytes().then(
+      () => new Error("lido"),
+      (e: unknown) => e as Error,
+    );
+    expect(erro).toEqual(new Error(ERRO_ZIP));
+    expect(erro.cause).toBeInstanceOf(Error);
+    expect((erro.cause as Error).message).not.toBe(ERRO_ZIP);
   });
 });
 

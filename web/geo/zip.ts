@@ -118,18 +118,22 @@ async function inflar(dados: Uint8Array, tamanho: number): Promise<Uint8Array> {
   })().catch(() => {});
   const saida = new Uint8Array(tamanho);
   let pos = 0;
-  try {
-    for (;;) {
-      const { done, value } = await leitor.read();
-      if (done) break;
-      if (pos + value.length > tamanho) throw new Error(ERRO_ZIP);
-      saida.set(value, pos);
-      pos += value.length;
-    }
-  } catch {
+  const interromper = (causa?: unknown) => {
     parar = true;
     leitor.cancel().catch(() => {});
-    throw new Error(ERRO_ZIP);
+    return new Error(ERRO_ZIP, causa === undefined ? undefined : { cause: causa });
+  };
+  for (;;) {
+    let lido: ReadableStreamReadResult<Uint8Array>;
+    try {
+      lido = await leitor.read();
+    } catch (erro) {
+      throw interromper(erro);
+    }
+    if (lido.done) break;
+    if (pos + lido.value.length > tamanho) throw interromper();
+    saida.set(lido.value, pos);
+    pos += lido.value.length;
   }
   if (pos !== tamanho) throw new Error(ERRO_ZIP);
   return saida;

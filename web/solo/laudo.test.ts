@@ -191,7 +191,29 @@ describe("laudoDaTabela", () => {
       'Linha 2: "\u22120,3" em Al (cmolc/dm³) deixado de fora: teores negativos não são aceitos.',
       'Linha 3: "< 0,1" em K (cmolc/dm³) lido como 0,1 (abaixo do limite de detecção).',
       'Linha 4: "1e3" em P (mg/dm³) deixado de fora: notação científica não é aceita; escreva o número por extenso.',
-      'Linha 4: "39 mg/dm³" em K (cmolc/dm³) deixado de fora: a unidade "mg/dm³" não é a do parâmetro (cmolc/dm3).',
+      'Linha 4: "39 mg/dm³" em K (cmolc/dm³) deixado de fora: a unidade "mg/dm³" não é a do parâmetro (cmolc/dm³) nem tem conversão exata para ela.',
+    ]);
+  });
+
+  it("the units of the report's PDF rule: converted only where exact, else left out with a warning", () => {
+    const { laudo, avisos } = laudoDaTabela(
+      [
+        ["A", "25 mmolc/dm³", "1,2 mmolc dm-3", "12 mg dm-3", "28 g/kg", "4,2 meq/100 cm³"],
+        ["B", "2,1 mmolc/dm³", "< LQ", "< 1 mg/dm³", "2,8 dag/kg", "LD"],
+      ],
+      { id: 0, ca: 1, k: 2, pMehlich: 3, mo: 4, hAl: 5 },
+    );
+    expect(laudo.amostras.map((a) => a.parametros)).toEqual([
+      { pMehlich: 12, k: 0.12, ca: 2.5, hAl: 4.2 },
+      { pMehlich: 1, ca: 0.21 },
+    ]);
+    expect(avisos).toEqual([
+      'Linha 2: "28 g/kg" em M.O. (%) deixado de fora: a unidade "g/kg" não é a do parâmetro (%) nem tem conversão exata para ela.',
+      'Linha 3: "< 1 mg/dm³" em P (mg/dm³) lido como 1 (abaixo do limite de detecção).',
+      'Linha 3: "< LQ" em K (cmolc/dm³) deixado de fora: abaixo do limite do laboratório, sem o valor do limite.',
+      'Linha 3: "LD" em H+Al (cmolc/dm³) deixado de fora: abaixo do limite do laboratório, sem o valor do limite.',
+      'Linha 3: "2,8 dag/kg" em M.O. (%) deixado de fora: a unidade "dag/kg" não é a do parâmetro (%) nem tem conversão exata para ela.',
+      "Sem coluna de profundidade — assumido 0–20 cm em todas as amostras.",
     ]);
   });
 

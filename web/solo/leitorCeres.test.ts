@@ -111,22 +111,52 @@ describe("leitorCeresSafrar: results table", () => {
       linha(560, [40, "Zn"], [130, "mg/dm³"], [300, "1e3"]),
       linha(550, [40, "Ca"], [130, "cmolc/dm³"], [300, "-2"]),
       linha(540, [40, "Mg"], [130, "cmolc/dm³"], [300, "0,4 mmolc/dm³"]),
+      linha(530, [40, "Al"], [130, "cmolc/dm³"], [300, "0,4 mg/dm³"]),
     ];
-    expect(leitorCeresSafrar.ler(texto([AMOSTRA, CABECALHO_RESULTADOS, ...linhas]), avisos).amostras[0].parametros).toEqual({ k: 0.1, pMehlich: 0.5 });
+    expect(leitorCeresSafrar.ler(texto([AMOSTRA, CABECALHO_RESULTADOS, ...linhas]), avisos).amostras[0].parametros).toEqual({ k: 0.1, pMehlich: 0.5, mg: 0.04 });
     expect(avisos).toEqual([
       'Amostra 1234, K: "< 0,1" lido como 0,1 (abaixo do limite de detecção).',
       'Amostra 1234, Zn: "1e3" deixado de fora: notação científica não é aceita; escreva o número por extenso.',
       'Amostra 1234, Ca: "-2" deixado de fora: teores negativos não são aceitos.',
-      'Amostra 1234, Mg: "0,4 mmolc/dm³" deixado de fora: a unidade "mmolc/dm³" não é a do parâmetro (cmolc/dm3).',
+      'Amostra 1234, Al: "0,4 mg/dm³" deixado de fora: a unidade "mg/dm³" não é a do parâmetro (cmolc/dm³) nem tem conversão exata para ela.',
     ]);
   });
 
+  it.each<[string, string, string, object, string[]]>([
+    ["Ca", "mmolc/dm³", "25", { ca: 2.5 }, []],
+    ["Ca", "mmolc dm-3", "2,1", { ca: 0.21 }, []],
+    ["H+Al", "meq/100 cm³", "4,2", { hAl: 4.2 }, []],
+    ["K", "mmolc/dm³", "1,2", { k: 0.12 }, []],
+    ["K", "cmolc dm-3", "0,2", { k: 0.2 }, []],
+    ["K", "cmol/dm³", "0,2", { k: 0.2 }, []],
+    ["K", "mg dm-3", "47", { extras: { k_mg_dm3: 47 } }, []],
+    ["K", "mmolc/dm³", "< 1", { k: 0.1 }, ['Amostra 1234, K: "< 1" lido como 0,1 (abaixo do limite de detecção).']],
+    ["P Mehlich", "mg dm-3", "9,5", { pMehlich: 9.5 }, []],
+    ["Ca", "-", "2", { ca: 2 }, []],
+    ["M.O", "g/kg", "28", {}, ['M.O: valores deixados de fora: a unidade "g/kg" não é a do parâmetro (%) nem tem conversão exata para ela.']],
+    ["M.O", "g/dm³", "28", {}, ['M.O: valores deixados de fora: a unidade "g/dm³" não é a do parâmetro (%) nem tem conversão exata para ela.']],
+    ["M.O", "dag/kg", "2,8", {}, ['M.O: valores deixados de fora: a unidade "dag/kg" não é a do parâmetro (%) nem tem conversão exata para ela.']],
+    ["K", "ppm", "47", {}, ['K: valores deixados de fora: a unidade "ppm" não é a do parâmetro (cmolc/dm³) nem tem conversão exata para ela.']],
+    ["Ca", "mg/dm³", "n.d.", {}, []],
+    ["K", "cmolc/dm³", "< LQ", {}, ['Amostra 1234, K: "< LQ" deixado de fora: abaixo do limite do laboratório, sem o valor do limite.']],
+    ["Zn", "mg/dm³", "LD", {}, ['Amostra 1234, Zn: "LD" deixado de fora: abaixo do limite do laboratório, sem o valor do limite.']],
+  ])("a row of %s in %s reading %j: converted only where exact, else left out with a warning", (rotulo, unidade, valor, parametros, esperados) => {
+    const avisos: string[] = [];
+    const linhas = [AMOSTRA, CABECALHO_RESULTADOS, linha(580, [40, rotulo], [130, unidade], [300, valor], [400, valor])];
+    const laudo = leitorCeresSafrar.ler(texto(linhas), avisos);
+    expect(laudo.amostras[0].parametros).toEqual(parametros);
+    // A row's unit is warned once, a cell's value once per sample column.
+    expect(avisos).toEqual(esperados.flatMap((a) => (a.startsWith("Amostra") ? [a, a.replace("1234", "1235")] : [a])));
+  });
+
   it.each([
-    ["pH água", "phAgua"], ["pH CaCl2", "phCaCl2"], ["P Mehlich", "pMehlich"], ["S", "s"], ["Ca", "ca"], ["Mg", "mg"],
-    ["Al", "al"], ["H+Al", "hAl"], ["M.O", "mo"], ["C.O", "co"], ["B", "b"], ["Cu", "cu"], ["Fe", "fe"], ["Mn", "mn"],
-    ["Zn", "zn"], ["SB", "sb"], ["T", "t"], ["V", "vPercent"], ["m", "mPercent"],
-  ])("reads the row %s into %s", (rotulo, chave) => {
-    expect(ler(linha(580, [40, rotulo], [130, "x"], [300, "1,25"]))).toEqual({ [chave]: 1.25 });
+    ["pH água", "phAgua", "-"], ["pH CaCl2", "phCaCl2", ""], ["P Mehlich", "pMehlich", "mg/dm³"], ["S", "s", "mg/dm³"],
+    ["Ca", "ca", "cmolc/dm³"], ["Mg", "mg", "cmolc/dm³"], ["Al", "al", "cmolc/dm³"], ["H+Al", "hAl", "cmolc/dm³"],
+    ["M.O", "mo", "%"], ["C.O", "co", "%"], ["B", "b", "mg/dm³"], ["Cu", "cu", "mg/dm³"], ["Fe", "fe", "mg/dm³"],
+    ["Mn", "mn", "mg/dm³"], ["Zn", "zn", "mg/dm³"], ["SB", "sb", "cmolc/dm³"], ["T", "t", "cmolc/dm³"], ["V", "vPercent", "%"],
+    ["m", "mPercent", "%"],
+  ])("reads the row %s into %s", (rotulo, chave, unidade) => {
+    expect(ler(linha(580, [40, rotulo], [130, unidade], [300, "1,25"]))).toEqual({ [chave]: 1.25 });
   });
 
   it.each([

@@ -8,7 +8,7 @@ import {
   type TextoPdf,
 } from "./textoPdf";
 import type { Amostra, CabecalhoLaudo, ChaveParametro, Laudo, Parametros } from "./tipos";
-import { UNIDADE_PARAMETRO, lerValorLaudo, normalizarUnidade, numeroPtBr } from "./valorLaudo";
+import { UNIDADE_K_MG, UNIDADE_PARAMETRO, divisorDaUnidade, lerValorLaudo, motivoUnidade, normalizarUnidade, numeroPtBr } from "./valorLaudo";
 
 export interface LeitorLaudo {
   nome: string;
@@ -135,35 +135,54 @@ function lerResultadosPagina(linhas: readonly LinhaTexto[], resultados: Resultad
     const valores = celulas.filter((c) => c.x >= limite);
     if (rotulos.length === 0) continue;
     const nome = normalizarTexto(rotulos[0].str);
-    const unidade = normalizarTexto(rotulos.slice(1).map((c) => c.str).join(" "));
-    const ehRazao = RAZOES_PDF.includes(nome);
-    if (nome !== "k" && !proprio(PARAMETROS_PDF, nome) && !ehRazao) continue;
-    const kEmCmolc = nome === "k" && unidade.includes("cmolc");
-    const chaveParametro = nome === "k" ? (kEmCmolc ? "k" : undefined) : ehRazao ? undefined : PARAMETROS_PDF[nome];
-    const unidadeEsperada =
-      unidade !== "" ? normalizarUnidade(unidade) : chaveParametro ? UNIDADE_PARAMETRO[chaveParametro] : undefined;
-    for (const celula of valores) {
+    const destino = destinoDaLinha(nome, rotulos.slice(1).map((c) => c.str.trim()).join(" "));
+    if (!destino) continue;
+    const rotulo = rotulos[0].str.trim();
+    const { chave, extra, unidade, escrita } = destino;
+    const lidos = valores.flatMap((celula) => {
       const coluna = colunaMaisProxima(celula, colunas);
-      if (!coluna) continue;
-      const lido = lerValorLaudo(celula.str, unidadeEsperada);
+      return coluna === undefined ? [] : [{ celula, coluna }];
+    });
+    if (unidade !== undefined && escrita !== "" && divisorDaUnidade(escrita, unidade) === undefined) {
+      if (lidos.some((v) => lerValorLaudo(v.celula.str, undefined) !== null))
+        avisos.push(`${rotulo}: valores deixados de fora: ${motivoUnidade(escrita, unidade)}.`);
+      continue;
+    }
+    for (const { celula, coluna } of lidos) {
+      const lido = lerValorLaudo(celula.str, unidade, escrita);
       if (lido === null) continue;
-      const onde = `Amostra ${coluna}, ${rotulos[0].str.trim()}: "${celula.str.trim()}"`;
+      const onde = `Amostra ${coluna}, ${rotulo}: "${celula.str.trim()}"`;
       if (lido.valor === undefined) {
         avisos.push(`${onde} deixado de fora: ${lido.motivo}.`);
         continue;
       }
       if (lido.aviso) avisos.push(`${onde} lido como ${numeroPtBr(lido.valor)} (${lido.aviso}).`);
-      const valor = lido.valor;
-      if (nome === "k") {
-        if (kEmCmolc) guardar(resultados, coluna, "k", valor, false);
-        else guardar(resultados, coluna, "k_mg_dm3", valor, true);
-      } else if (ehRazao) {
-        guardar(resultados, coluna, nome.replace(/[/+]/g, "_"), valor, true);
-      } else {
-        guardar(resultados, coluna, PARAMETROS_PDF[nome], valor, false);
-      }
+      guardar(resultados, coluna, chave, lido.valor, extra);
     }
   }
+}
+
+interface DestinoLinha {
+  chave: string;
+  extra: boolean;
+  /** The unit the values are stored in; none for pH and ratios. */
+  unidade?: string;
+  /** The unit the row states ("" when none, or when it has no letters, as "-"). */
+  escrita: string;
+}
+
+/** Where the values of a row go, by its label and unit; none for a row that is not read. */
+function destinoDaLinha(nome: string, unidadeDaLinha: string): DestinoLinha | undefined {
+  const escrita = /[a-zµ%]/i.test(unidadeDaLinha) ? unidadeDaLinha : "";
+  if (RAZOES_PDF.includes(nome)) return { chave: nome.replace(/[/+]/g, "_"), extra: true, escrita };
+  if (nome === "k") {
+    // Potassium in mg/dm³ (or with no unit) is kept apart; in any other unit it is read as `k`.
+    const emMg = escrita === "" || normalizarUnidade(escrita) === normalizarUnidade(UNIDADE_K_MG);
+    return emMg ? { chave: "k_mg_dm3", extra: true, unidade: UNIDADE_K_MG, escrita } : { chave: "k", extra: false, unidade: UNIDADE_PARAMETRO.k, escrita };
+  }
+  if (!proprio(PARAMETROS_PDF, nome)) return undefined;
+  const chave = PARAMETROS_PDF[nome];
+  return { chave, extra: false, unidade: UNIDADE_PARAMETRO[chave], escrita };
 }
 
 function colunaMaisProxima(celula: CelulaTexto, colunas: readonly { numero: string; x: number }[]) {

@@ -9,12 +9,39 @@ import { LaudoNaoReconhecidoError, lerLaudoPdf } from "./leitoresLaudo";
 import { recomendarPorAmostra } from "./motor";
 import { ErroLeituraPdf, LIMITE_PAGINAS_PDF, extrairLinhasPdf, mensagemPaginasDemais } from "./pdf";
 import { PRODUTOS_PADRAO } from "./catalogo";
+import { laudoDaTabela } from "./laudo";
+import { medirCusto } from "../geo/teste/custo";
 
 const lerPdf = async (bytes: Uint8Array) => lerLaudoPdf(await extrairLinhasPdf(bytes));
 
+/** A PDF of `paginas` pages that all show one content stream of 100 rows of text. */
+function paginasIguais(paginas: number): Uint8Array {
+  const conteudo = Array.from({ length: 100 }, (_, l) => `BT /F1 7 Tf 40 ${800 - 7 * l} Td (Ca cmolc/dm3 2,4 0,3 3,9 linha ${l}) Tj ET`).join("\n");
+  const objetos = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    `<< /Type /Pages /Kids [${Array.from({ length: paginas }, (_, i) => `${i + 5} 0 R`).join(" ")}] /Count ${paginas} >>`,
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    `<< /Length ${conteudo.length} >>\nstream\n${conteudo}\nendstream`,
+    ...Array.from({ length: paginas }, () => "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>"),
+  ];
+  let texto = "%PDF-1.4\n";
+  const posicoes = objetos.map((o, i) => {
+    const p = texto.length;
+    texto += `${i + 1} 0 obj\n${o}\nendobj\n`;
+    return p;
+  });
+  const xref = texto.length;
+  texto += `xref\n0 ${objetos.length + 1}\n0000000000 65535 f \n${posicoes.map((p) => `${String(p).padStart(10, "0")} 00000 n \n`).join("")}`;
+  texto += `trailer\n<< /Size ${objetos.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return new TextEncoder().encode(texto);
+}
+
 describe("reading a generated report through pdf.js", () => {
   it("reads the example report into the expected samples", async () => {
-    const laudo = await lerPdf(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] }));
+    const avisos: string[] = [];
+    const laudo = lerLaudoPdf(await extrairLinhasPdf(gerarLaudoPdf({ paginas: [PAGINA_EXEMPLO] })), undefined, avisos);
+    // Organic matter in g/dm³ has no exact conversion to the %, and the row printed in % ends its label with a point.
+    expect(avisos).toEqual(['M.O: valores deixados de fora: a unidade "g/dm³" não é a do parâmetro (%) nem tem conversão exata para ela.']);
     expect(laudo).toEqual({
       cabecalho: { proprietario: "João da Silva", propriedade: "Fazenda Boa Vista", municipio: "Rio Verde - GO" },
       amostras: [
@@ -26,7 +53,7 @@ describe("reading a generated report through pdf.js", () => {
           profundidade: { topoCm: 0, baseCm: 20 },
           parametros: {
             phCaCl2: 5.1, phAgua: 5.8, pMehlich: 9.5, k: 0.12, ca: 2.4, mg: 0.9, hAl: 4.2, t: 7.62,
-            vPercent: 44.9, mPercent: 5, mo: 28,
+            vPercent: 44.9, mPercent: 5,
             extras: { k_mg_dm3: 47, ca_mg: 2.67, ca_mg_k: 27.5 },
           },
           temCoordenadas: false,
@@ -52,7 +79,7 @@ describe("reading a generated report through pdf.js", () => {
           profundidade: { topoCm: 0, baseCm: 20 },
           parametros: {
             phCaCl2: 5.8, phAgua: 6.4, pMehlich: 18, k: 0.31, ca: 3.9, mg: 1.3, hAl: 2.9, t: 8.41,
-            vPercent: 65.5, mPercent: 0, mo: 35, b: 0.4,
+            vPercent: 65.5, mPercent: 0, b: 0.4,
             extras: { k_mg_dm3: 121, ca_mg: 3, ca_mg_k: 16.8 },
           },
           temCoordenadas: false,
@@ -72,6 +99,24 @@ describe("reading a generated report through pdf.js", () => {
     expect(porAmostra[0].recomendacoes[1].detalhamento).toBe(
       "Indicado (m%=38 > 20; Ca=0.3 < 0.5), mas sem argila; dose fixa = 0 kg/ha.",
     );
+  });
+
+  it.each([
+    ["below the detection limit", "cmolc/dm³", "< 0,1", "< 0,1"],
+    ["in mmolc/dm³", "mmolc/dm³", "1", "1 mmolc/dm³"],
+    ["in the SI form", "cmolc dm-3", "0,1", "0,1 cmolc dm-3"],
+  ])("potassium %s gives the same KCl dose from the PDF and from the typed table", async (_n, unidade, noPdf, digitado) => {
+    const kcl = PRODUTOS_PADRAO.filter((p) => p.id === "kcl");
+    const pagina: PaginaFicticia = {
+      titulo: "Ceres One",
+      amostras: [{ numero: "1234/2024", talhao: "Talhão 3", identificacao: "Amostra 01-A", profundidade: "0-20" }],
+      colunas: ["1234"],
+      resultados: [{ rotulo: "K", unidade, valores: [noPdf] }],
+    };
+    const doPdf = await lerPdf(gerarLaudoPdf({ paginas: [pagina] }));
+    const daTabela = laudoDaTabela([["Amostra 01 - A", "0-20", digitado]], { id: 0, profundidade: 1, k: 2 }).laudo;
+    const doses = [doPdf, daTabela].map((laudo) => recomendarPorAmostra(laudo, kcl)[0].recomendacoes[0].dose);
+    expect(doses).toEqual([39, 39]);
   });
 
   it("gives rows with integer positions from the top of the page", async () => {
@@ -123,17 +168,18 @@ describe("files that are not a readable report", () => {
     await expect(extrairLinhasPdf(new Uint8Array(0))).rejects.toBeInstanceOf(ErroLeituraPdf);
   });
 
-  it("refuses a PDF past the page cap before reading its pages, quickly; one at the cap is read", async () => {
-    const { jsPDF } = await import("jspdf");
-    const gerar = (n: number) => {
-      const doc = new jsPDF({ unit: "pt", format: "a4" });
-      for (let i = 1; i < n; i++) doc.addPage();
-      return new Uint8Array(doc.output("arraybuffer"));
-    };
-    const inicio = performance.now();
-    await expect(extrairLinhasPdf(gerar(5000))).rejects.toThrow(new ErroLeituraPdf(mensagemPaginasDemais(5000)));
-    expect(performance.now() - inicio).toBeLessThan(5000);
-    expect((await extrairLinhasPdf(gerar(LIMITE_PAGINAS_PDF))).paginas).toHaveLength(LIMITE_PAGINAS_PDF);
+  it("refuses a PDF past the page cap before reading its pages, quickly and in little memory; one at the cap is read", async () => {
+    // The library's first load is not timed.
+    await extrairLinhasPdf(paginasIguais(1));
+    const custo = await medirCusto(() =>
+      expect(extrairLinhasPdf(paginasIguais(5000))).rejects.toThrowError(new ErroLeituraPdf(mensagemPaginasDemais(5000))),
+    );
+    // Reading the 5,000 pages takes about 25 s and 230 MB more.
+    expect(custo.ms).toBeLessThan(5000);
+    expect(custo.mb).toBeLessThan(96);
+    const lido = await extrairLinhasPdf(paginasIguais(LIMITE_PAGINAS_PDF));
+    expect(lido.paginas).toHaveLength(LIMITE_PAGINAS_PDF);
+    expect(lido.paginas[LIMITE_PAGINAS_PDF - 1].linhas).toHaveLength(100);
   }, 30000);
 
   it("rejects a truncated PDF", async () => {
