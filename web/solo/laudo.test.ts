@@ -199,20 +199,19 @@ describe("laudoDaTabela", () => {
     const { laudo, avisos } = laudoDaTabela(
       [
         ["A", "25 mmolc/dm³", "1,2 mmolc dm-3", "12 mg dm-3", "28 g/kg", "4,2 meq/100 cm³"],
-        ["B", "2,1 mmolc/dm³", "< LQ", "< 1 mg/dm³", "2,8 dag/kg", "LD"],
+        ["B", "2,1 mmolc/dm³", "< LQ", "< 1 mg/dm³", "2,8 g/dm³", "LD"],
       ],
       { id: 0, ca: 1, k: 2, pMehlich: 3, mo: 4, hAl: 5 },
     );
     expect(laudo.amostras.map((a) => a.parametros)).toEqual([
-      { pMehlich: 12, k: 0.12, ca: 2.5, hAl: 4.2 },
+      { pMehlich: 12, k: 0.12, ca: 2.5, mo: 2.8, hAl: 4.2 },
       { pMehlich: 1, ca: 0.21 },
     ]);
     expect(avisos).toEqual([
-      'Linha 2: "28 g/kg" em M.O. (%) deixado de fora: a unidade "g/kg" não é a do parâmetro (%) nem tem conversão exata para ela.',
       'Linha 3: "< 1 mg/dm³" em P (mg/dm³) lido como 1 (abaixo do limite de detecção).',
       'Linha 3: "< LQ" em K (cmolc/dm³) deixado de fora: abaixo do limite do laboratório, sem o valor do limite.',
       'Linha 3: "LD" em H+Al (cmolc/dm³) deixado de fora: abaixo do limite do laboratório, sem o valor do limite.',
-      'Linha 3: "2,8 dag/kg" em M.O. (%) deixado de fora: a unidade "dag/kg" não é a do parâmetro (%) nem tem conversão exata para ela.',
+      'Linha 3: "2,8 g/dm³" em M.O. (%) deixado de fora: a unidade "g/dm³" não é a do parâmetro (%) nem tem conversão exata para ela.',
       "Sem coluna de profundidade — assumido 0–20 cm em todas as amostras.",
     ]);
   });

@@ -71,10 +71,11 @@ export function normalizarUnidade(texto: string): string {
 }
 
 // Exact conversions into a parameter's unit (normalised forms): what a value written in the
-// other unit is divided by. Organic matter has none: the model keeps it in % without saying
-// whether by mass (dag/kg, g/kg) or by volume (g/dm³).
+// other unit is divided by. A soil content in % is by mass (dag/kg); one by volume (g/dm³) has
+// no exact rule into it.
 const DIVISORES: Readonly<Record<string, Readonly<Record<string, number>>>> = {
   "cmolc/dm3": { "mmolc/dm3": 10, "meq/100cm3": 1 },
+  "%": { "dag/kg": 1, "g/kg": 10 },
 };
 
 /** What a value written in `escrita` is divided by to be in `unidade`; absent when no exact conversion exists. */
