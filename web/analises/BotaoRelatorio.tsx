@@ -11,6 +11,7 @@ import type { Entrada } from "../solo/tipos";
 import { mensagemDeErro } from "../app/comum/erros";
 import { analiseSoloDasZonas } from "./relatorio";
 import type { ContextoRelatorio } from "./useEditorAnalise";
+import { Falha } from "../app/comum/falha";
 
 export interface BotaoRelatorioProps {
   nomeAnalise: string;
@@ -26,7 +27,7 @@ export interface BotaoRelatorioProps {
 
 const carregar = <T,>(script: () => Promise<T>) =>
   script().catch((erro: unknown) => {
-    throw new Error(textos.editorSemGerador, { cause: erro });
+    throw new Falha(textos.editorSemGerador, { cause: erro });
   });
 
 /** "Baixar relatório (PDF)": loads the report scripts, the logo and the snapshot, writes the PDF. */

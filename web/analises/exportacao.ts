@@ -2,6 +2,7 @@
 import { leitorDoseCampo } from "../geo/kml";
 import { lerNumero } from "../geo/numero";
 import type { ArquivoGerado, CamadaDose, Zona } from "../geo/tipos";
+import { Falha } from "../app/comum/falha";
 
 export type FormatoExportacao = "kmz" | "shapefile";
 
@@ -22,7 +23,7 @@ const MENSAGEM_SEM_GERADOR = "Não foi possível carregar o gerador de arquivos.
 // The writers and their archive library load with the first export.
 const carregar = <T,>(modulo: () => Promise<T>): Promise<T> =>
   modulo().catch((erro: unknown) => {
-    throw new Error(MENSAGEM_SEM_GERADOR, { cause: erro });
+    throw new Falha(MENSAGEM_SEM_GERADOR, { cause: erro });
   });
 
 /** The chosen properties of the zones as a KMZ or as zipped shapefile sets. */

@@ -2,6 +2,7 @@
 // the page together. It is fetched and set up at page start, and read from when a report is chosen.
 import { lerLaudoPdf } from "../solo/leitoresLaudo";
 import type { Laudo } from "../solo/tipos";
+import { Falha } from "../app/comum/falha";
 
 const MENSAGEM_SEM_LEITOR = "Não foi possível carregar o leitor de PDF. Recarregue a página.";
 
@@ -10,7 +11,7 @@ let modulo: Promise<typeof import("../solo/pdf")> | undefined;
 function carregar(): Promise<typeof import("../solo/pdf")> {
   modulo ??= import("../solo/pdf").catch((erro: unknown) => {
     modulo = undefined;
-    throw new Error(MENSAGEM_SEM_LEITOR, { cause: erro });
+    throw new Falha(MENSAGEM_SEM_LEITOR, { cause: erro });
   });
   return modulo;
 }

@@ -11,6 +11,7 @@ import type { Entrada, FaixasPorParametro, Formula, Laudo, Produto } from "../so
 import type { Casamento } from "./casamento";
 import { aplicarDosesNasZonas, aplicarOverrides, camposDosProdutos, camposNumericos, doseValida } from "./doses";
 import type { Overrides } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 export interface ContextoRelatorio {
   produtor: string;
@@ -183,7 +184,7 @@ export function useEditorAnalise(id: string) {
   }, []);
 
   const salvar = useCallback(async () => {
-    if (!docs.fieldId) throw new Error(MENSAGEM_SEM_TALHAO);
+    if (!docs.fieldId) throw new Falha(MENSAGEM_SEM_TALHAO);
     await api.analyses.save.mutate({
       id,
       farmId: docs.farmId,

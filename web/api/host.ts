@@ -1,5 +1,6 @@
 // The desktop host, when the page runs in its window: the command bridge it offers to the
 // program's own page and the events it sends back. Absent in a plain browser.
+import { Falha } from "../app/comum/falha";
 
 interface Ponte {
   invoke(comando: string, argumentos?: unknown): Promise<unknown>;
@@ -64,6 +65,6 @@ function ouvir() {
 /** Opens the folder the host saves downloads in, with the user's file manager. */
 export async function abrirPastaDownloads(): Promise<void> {
   const p = ponte();
-  if (!p) throw new Error("A pasta de downloads só pode ser aberta no aplicativo Lavrinox.");
+  if (!p) throw new Falha("A pasta de downloads só pode ser aberta no aplicativo Lavrinox.");
   await p.invoke("plugin:downloads|open_folder");
 }

@@ -2,11 +2,12 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { ErrorBoundary } from "./ErrorBoundary";
+import { Falha } from "./comum/falha";
 
 let falha: string | null;
 
 function Tela() {
-  if (falha !== null) throw new Error(falha);
+  if (falha !== null) throw new Falha(falha);
   return <p>Tela pronta</p>;
 }
 

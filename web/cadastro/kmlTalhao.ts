@@ -5,6 +5,7 @@ import { pontoRotuloZona } from "../geo/rotulo";
 import { slugSimples } from "../geo/slug";
 import type { ArquivoGerado, FeatureCollection, Zona } from "../geo/tipos";
 import { numeroZona } from "../zonas/coletas";
+import { Falha } from "../app/comum/falha";
 
 export const SEM_ZONAS_PARA_EXPORTAR = "Este talhão não tem zonas para exportar.";
 
@@ -25,10 +26,10 @@ const ehColecao = (v: unknown): v is FeatureCollection =>
 /** KML of a field's current zone set, one point per zone named by its number; refuses a field without zones. */
 export async function kmlDoTalhao(talhao: { id: string; nome: string }, acesso: AcessoZonas = servico): Promise<ArquivoGerado> {
   const atual = (await acesso.listar(talhao.id))[0];
-  if (!atual) throw new Error(SEM_ZONAS_PARA_EXPORTAR);
+  if (!atual) throw new Falha(SEM_ZONAS_PARA_EXPORTAR);
   const { geojson } = await acesso.obter(atual.id);
   const zonas = ehColecao(geojson) ? extrairZonas(geojson).zonas : [];
-  if (zonas.length === 0) throw new Error(SEM_ZONAS_PARA_EXPORTAR);
+  if (zonas.length === 0) throw new Falha(SEM_ZONAS_PARA_EXPORTAR);
   return kmlDasZonas(zonas, talhao.nome);
 }
 

@@ -1,6 +1,7 @@
 // Summaries of a field's analyses, loaded a few at a time, each within a time limit.
 import { api } from "../api/cliente";
 import { resumoAnalise, type DocumentosAnalise, type ResumoAnalise } from "../solo/motor";
+import { Falha } from "../app/comum/falha";
 
 export const PRAZO_RESUMO_MS = 15000;
 export const CARGAS_SIMULTANEAS = 4;
@@ -19,7 +20,7 @@ export async function carregarResumo(id: string): Promise<ResumoAnalise> {
 /** The promise's outcome, or a rejection with the time-limit message after `ms`. */
 export function comPrazo<T>(promessa: Promise<T>, ms: number): Promise<T> {
   return new Promise<T>((resolver, rejeitar) => {
-    const relogio = setTimeout(() => rejeitar(new Error(MENSAGEM_PRAZO)), ms);
+    const relogio = setTimeout(() => rejeitar(new Falha(MENSAGEM_PRAZO)), ms);
     promessa.then(
       (v) => {
         clearTimeout(relogio);

@@ -6,6 +6,7 @@ import { expandirArquivos } from "../geo/arquivosCompactados";
 import type { CelulaGrade } from "../zonas/grade";
 import { unirPoligonosForaDaPagina } from "../zonas/uniaoForaDaPagina";
 import { mensagemDeErro } from "../app/comum/erros";
+import { Falha } from "../app/comum/falha";
 
 export interface ServicoEnvio {
   criarZoneamento(r: {
@@ -47,8 +48,8 @@ export async function enviarZonas(
 ): Promise<ResultadoEnvio> {
   const geometria = await lerArquivoGeo(await expandirArquivos(arquivos));
   const foraDeWgs84 = geometria.avisos.find((a) => a.tipo === "fora_de_wgs84");
-  if (foraDeWgs84) throw new Error(foraDeWgs84.mensagem);
-  if (geometria.zonas.length === 0) throw new Error(MENSAGEM_SEM_ZONAS);
+  if (foraDeWgs84) throw new Falha(foraDeWgs84.mensagem);
+  if (geometria.zonas.length === 0) throw new Falha(MENSAGEM_SEM_ZONAS);
   // The outline is united while the zone set is sent; it is used only once the set is saved.
   const uniao = contornoDasZonas(geometria.zonas);
   uniao.catch(() => undefined);

@@ -2,6 +2,7 @@
 import { ehDocKml, type ArquivoEscolhido } from "./leitores";
 import { LIMITE_BYTES, mensagemArquivoGrande } from "./limites";
 import { lerZip, type EntradaZip } from "./zip";
+import { Falha } from "../app/comum/falha";
 
 const EXTENSOES_LIDAS = /\.(kml|geojson|json|shp|shx|dbf|prj|cpg)$/i;
 const COMPACTADO = /\.(zip|kmz)$/i;
@@ -60,16 +61,16 @@ function entradas(itens: EntradaZip[]): ArquivoEscolhido[] {
 }
 
 async function abrir(arquivo: ArquivoEscolhido): Promise<ArquivoEscolhido[]> {
-  if (arquivo.size !== undefined && arquivo.size > LIMITE_BYTES) throw new Error(mensagemArquivoGrande(arquivo.name));
+  if (arquivo.size !== undefined && arquivo.size > LIMITE_BYTES) throw new Falha(mensagemArquivoGrande(arquivo.name));
   let itens: EntradaZip[];
   try {
     itens = lerZip(new Uint8Array(await arquivo.arrayBuffer()));
   } catch (erro) {
-    throw new Error(`Não foi possível abrir o arquivo compactado "${arquivo.name}".`, { cause: erro });
+    throw new Falha(`Não foi possível abrir o arquivo compactado "${arquivo.name}".`, { cause: erro });
   }
   const kmz = /\.kmz$/i.test(arquivo.name);
   const dentro = entradas(itens).filter((d) => (kmz ? /\.kml$/i.test(d.name) : EXTENSOES_LIDAS.test(d.name)));
-  if (dentro.length === 0) throw new Error(`O arquivo compactado "${arquivo.name}" não contém KML, GeoJSON nem shapefile.`);
+  if (dentro.length === 0) throw new Falha(`O arquivo compactado "${arquivo.name}" não contém KML, GeoJSON nem shapefile.`);
   // A KMZ's document is its doc.kml, else its first KML; the layers it links are found from there.
   if (kmz) return [dentro.find((d) => ehDocKml(d.name)) ?? dentro[0]];
   return dentro;

@@ -1,6 +1,7 @@
 import { decodificadorDe, decodificarUtf8, nomeCodificacao, type Decodificador } from "./codificacao";
 import { lerNumero } from "./numero";
 import type { Aviso } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 const ERRO_DBF = "O arquivo .dbf está danificado ou não é uma tabela dBASE.";
 // Visual FoxPro tables keep a 263-byte link to their database after the field descriptors.
@@ -24,17 +25,17 @@ interface Cabecalho {
 }
 
 function lerCabecalho(bytes: Uint8Array): Cabecalho {
-  if (bytes.length < 33) throw new Error(ERRO_DBF);
+  if (bytes.length < 33) throw new Falha(ERRO_DBF);
   const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const registros = v.getUint32(4, true);
   const inicio = v.getUint16(8, true);
   const tamRegistro = v.getUint16(10, true);
-  if (inicio < 33 || inicio > bytes.length || tamRegistro < 1) throw new Error(ERRO_DBF);
+  if (inicio < 33 || inicio > bytes.length || tamRegistro < 1) throw new Falha(ERRO_DBF);
   const campos: CampoTabela[] = [];
   let soma = 1;
   let pos = 32;
   while (pos < inicio - 1 && bytes[pos] !== 13) {
-    if (pos + 32 > bytes.length) throw new Error(ERRO_DBF);
+    if (pos + 32 > bytes.length) throw new Falha(ERRO_DBF);
     const tamanho = bytes[pos + 16];
     const nome = bytes.subarray(pos, pos + 11);
     const fimNome = nome.indexOf(0);
@@ -49,8 +50,8 @@ function lerCabecalho(bytes: Uint8Array): Cabecalho {
     pos += 32;
   }
   // Records start where the header says; the descriptors and their terminator must fit before.
-  if (bytes[pos] !== 13 || inicio < pos + 1 || soma > tamRegistro) throw new Error(ERRO_DBF);
-  if (inicio + registros * tamRegistro > bytes.length) throw new Error(ERRO_DBF);
+  if (bytes[pos] !== 13 || inicio < pos + 1 || soma > tamRegistro) throw new Falha(ERRO_DBF);
+  if (inicio + registros * tamRegistro > bytes.length) throw new Falha(ERRO_DBF);
   return { registros, inicio, tamRegistro, ldid: bytes[29], campos };
 }
 

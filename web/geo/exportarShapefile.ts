@@ -4,6 +4,7 @@ import { dosesDaCamada } from "./kml";
 import { idsQueColidem, poligonosGravaveis, shapefilePoligonos, shapefilePontos, type ConjuntoShapefile, type PontoShapefile } from "./shapefile";
 import { limitarNomeArquivo, slugArquivo } from "./slug";
 import type { Anel, ArquivoGerado, Aviso, CamadaDose, Zona } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 const OPCOES_ZIP = { type: "uint8array", compression: "DEFLATE", compressionOptions: { level: 6 } } as const;
 
@@ -71,7 +72,7 @@ export async function exportarShapefileAmostragem(
   opcoes: { nomeBase?: string; talhao?: string } = {},
 ): Promise<ArquivoGerado> {
   const colisao = idsQueColidem(pontos);
-  if (colisao) throw new Error(mensagemIdsColidem(...colisao));
+  if (colisao) throw new Falha(mensagemIdsColidem(...colisao));
   const base = limitarNomeArquivo(opcoes.nomeBase ? slugArquivo(opcoes.nomeBase) : `${slugArquivo(opcoes.talhao || "talhao")}_amostragem`);
   const avisos: Aviso[] = [];
   const validos = pontos.filter((p) => {

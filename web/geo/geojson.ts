@@ -5,15 +5,16 @@ import { extrairZonas } from "./extrair";
 import type { SistemaNaoReconhecido } from "./avisos";
 import type { Aviso, FeatureCollection, FeatureGeoJson, Geometria, GeometriaGeoJson } from "./tipos";
 import { verificarWgs84 } from "./wgs84";
+import { Falha } from "../app/comum/falha";
 
 export const ehObjeto = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
 
 /** A collection, a single feature or a bare geometry, as a collection of features. */
 export function colecaoDoGeoJson(dados: unknown): FeatureCollection {
-  if (!ehObjeto(dados)) throw new Error("O arquivo GeoJSON não contém um objeto GeoJSON.");
+  if (!ehObjeto(dados)) throw new Falha("O arquivo GeoJSON não contém um objeto GeoJSON.");
   if (dados.type === "FeatureCollection") {
     if (!Array.isArray(dados.features) || !dados.features.every(ehObjeto))
-      throw new Error("O arquivo GeoJSON tem uma lista de feições inválida.");
+      throw new Falha("O arquivo GeoJSON tem uma lista de feições inválida.");
     return dados as unknown as FeatureCollection;
   }
   if (dados.type === "Feature") return { type: "FeatureCollection", features: [dados as unknown as FeatureGeoJson] };

@@ -10,6 +10,7 @@ import { conversorEpsg, conversorPrj, type ConversorPrj } from "./prj";
 import { contarPlacemarks, temVirgulaDecimal } from "./textoKml";
 import { lerShp } from "./shp";
 import type { Aviso, FeatureCollection, FeatureGeoJson, GeometriaGeoJson, Geometria, Posicao } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 const ERRO_XML = "O arquivo KML não é um XML válido.";
 export const ERRO_KML_DTD =
@@ -37,7 +38,7 @@ export interface ArquivosShapefile {
 /** Zones of a shapefile set; a .prj reprojects the coordinates to WGS84, with a warning when the result may be off. */
 export function importarZonasShapefile(arquivos: ArquivosShapefile): Geometria {
   if (!arquivos.dbf)
-    throw new Error(ERRO_SHAPEFILE_INCOMPLETO);
+    throw new Falha(ERRO_SHAPEFILE_INCOMPLETO);
   const tabela = lerDbf(arquivos.dbf, arquivos.cpg);
   let geometrias = lerShp(arquivos.shp);
   const avisos: Aviso[] = [...tabela.avisos];
@@ -102,15 +103,15 @@ function convertidasPelaArvore(texto: string, leitor: LeitorXml): FeatureGeoJson
   try {
     doc = leitor.parseFromString(texto, "text/xml");
   } catch (erro) {
-    throw new Error(ERRO_XML, { cause: erro });
+    throw new Falha(ERRO_XML, { cause: erro });
   }
-  if (!doc?.documentElement || doc.getElementsByTagName("parsererror").length > 0) throw new Error(ERRO_XML);
+  if (!doc?.documentElement || doc.getElementsByTagName("parsererror").length > 0) throw new Falha(ERRO_XML);
   juntarEstilosRepetidos(doc);
   let colecao: FeatureCollection;
   try {
     colecao = kml(doc) as unknown as FeatureCollection;
   } catch (erro) {
-    throw new Error("Não foi possível ler o conteúdo do arquivo KML.", { cause: erro });
+    throw new Falha("Não foi possível ler o conteúdo do arquivo KML.", { cause: erro });
   }
   return colecao.features;
 }
@@ -130,7 +131,7 @@ type Conversao = (texto: string) => FeatureGeoJson[];
 
 /** Features of one KML document; a document type declaration is refused before parsing. */
 function feicoesKml(texto: string, converter: Conversao): FeatureGeoJson[] {
-  if (temDeclaracaoDtd(texto)) throw new Error(ERRO_KML_DTD);
+  if (temDeclaracaoDtd(texto)) throw new Falha(ERRO_KML_DTD);
   // NetworkLinks come as features of their own; the layers they point to are read by the caller.
   const feicoes = converter(texto).filter((f) => f.properties?.["@geometry-type"] !== "networklink");
   for (const feicao of feicoes) feicao.geometry = juntarPoligonos(feicao.geometry);
@@ -139,7 +140,7 @@ function feicoesKml(texto: string, converter: Conversao): FeatureGeoJson[] {
 
 function zonasKml(textos: readonly string[], converter: Conversao): Geometria {
   conferirFeicoes(textos.reduce((n, t) => n + contarPlacemarks(t), 0));
-  if (textos.some(temVirgulaDecimal)) throw new Error(ERRO_KML_VIRGULA);
+  if (textos.some(temVirgulaDecimal)) throw new Falha(ERRO_KML_VIRGULA);
   return concluirGeometria({ type: "FeatureCollection", features: textos.flatMap((t) => feicoesKml(t, converter)) });
 }
 
@@ -171,7 +172,7 @@ export function importarZonasGeoJson(texto: string, opcoes: OpcoesGeoJson = {}):
   try {
     dados = JSON.parse(texto);
   } catch (erro) {
-    throw new Error("O arquivo GeoJSON não é um JSON válido.", { cause: erro });
+    throw new Falha("O arquivo GeoJSON não é um JSON válido.", { cause: erro });
   }
   const colecao = colecaoDoGeoJson(dados);
   if (opcoes.arquivoEscolhido) conferirFeicoes(colecao.features.length);

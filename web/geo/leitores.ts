@@ -4,6 +4,7 @@ import { coordenadaUtilizavel, extrairPontos, type PontoExtraido } from "./ponto
 import { textoDoXml, vinculosDoKml } from "./textoKml";
 import type { Aviso, Geometria } from "./tipos";
 import { conferirGeometrias } from "./validar";
+import { Falha } from "../app/comum/falha";
 
 /** Attribute names that KML styling adds; never offered as identification columns. */
 export const CHAVES_ESTILO_KML: readonly string[] = [
@@ -60,9 +61,9 @@ export const ERRO_INESPERADO = "Não foi possível ler o arquivo; ele pode estar
 const ERRO_FORMATO = "Formato não reconhecido. Selecione um .kml, um .geojson, ou os arquivos do shapefile (.shp + .dbf + .prj).";
 
 async function bytesDe(a: ArquivoEscolhido): Promise<Uint8Array> {
-  if (a.size !== undefined && a.size > LIMITE_BYTES) throw new Error(mensagemArquivoGrande(a.name));
+  if (a.size !== undefined && a.size > LIMITE_BYTES) throw new Falha(mensagemArquivoGrande(a.name));
   const bytes = new Uint8Array(await a.arrayBuffer());
-  if (bytes.length > LIMITE_BYTES) throw new Error(mensagemArquivoGrande(a.name));
+  if (bytes.length > LIMITE_BYTES) throw new Falha(mensagemArquivoGrande(a.name));
   return bytes;
 }
 
@@ -120,7 +121,7 @@ function kmlPrincipal(kmls: readonly ArquivoEscolhido[]): ArquivoEscolhido {
   if (kmls.length === 1) return kmls[0];
   const docs = kmls.filter((k) => ehDocKml(k.name));
   if (docs.length === 1) return docs[0];
-  throw new Error(
+  throw new Falha(
     `Há mais de um arquivo KML (${(docs.length > 1 ? docs : kmls).map((k) => `"${k.name}"`).join(", ")}); envie só o que quer importar.`,
   );
 }
@@ -197,8 +198,8 @@ async function escolherCandidato(candidatos: readonly Candidato[], finalidade: F
   const oQue = finalidade === "zonas" ? "polígonos" : "pontos";
   const soShapefiles = candidatos.every((c) => c.tipo === "shapefile");
   if (comFormas.length === 0)
-    throw new Error(`Nenhum dos ${soShapefiles ? "shapefiles" : "arquivos"} escolhidos (${nomesDos(candidatos)}) tem ${oQue}.`);
-  throw new Error(
+    throw new Falha(`Nenhum dos ${soShapefiles ? "shapefiles" : "arquivos"} escolhidos (${nomesDos(candidatos)}) tem ${oQue}.`);
+  throw new Falha(
     soShapefiles
       ? `Há mais de um shapefile com ${oQue} (${nomesDos(comFormas)}); envie só o conjunto que quer importar.`
       : `Há mais de um arquivo com ${oQue} (${nomesDos(comFormas)}); envie só o que quer importar.`,
@@ -207,7 +208,7 @@ async function escolherCandidato(candidatos: readonly Candidato[], finalidade: F
 
 async function lerShapefile(partes: Map<string, ArquivoEscolhido>): Promise<Geometria> {
   const dbf = partes.get("dbf");
-  if (!dbf) throw new Error(ERRO_SHAPEFILE_INCOMPLETO);
+  if (!dbf) throw new Falha(ERRO_SHAPEFILE_INCOMPLETO);
   const { importarZonasShapefile } = await carregarImportadores();
   const prj = partes.get("prj");
   const cpg = partes.get("cpg");
@@ -237,7 +238,7 @@ async function importar(arquivos: readonly ArquivoEscolhido[], finalidade: Final
     if (ext === "geojson" || ext === "json") candidatos.push({ tipo: "geojson", arquivo: a });
     else if (ext === "shp" && partes?.get("shp") === a) candidatos.push({ tipo: "shapefile", partes });
   }
-  if (candidatos.length === 0) throw new Error(ERRO_FORMATO);
+  if (candidatos.length === 0) throw new Falha(ERRO_FORMATO);
   const escolhido = await escolherCandidato(candidatos, finalidade);
   if (escolhido.tipo === "shapefile") return lerShapefile(escolhido.partes);
   const { importarZonasGeoJson } = await carregarImportadores();
@@ -253,12 +254,12 @@ export async function lerArquivoGeo(arquivos: readonly ArquivoEscolhido[], final
   try {
     geometria = await importar(arquivos, finalidade);
   } catch (erro) {
-    // The readers refuse with a plain Error in pt-BR; any other kind is a fault the user cannot read.
-    if (erro instanceof Error && erro.constructor === Error) throw erro;
-    throw new Error(ERRO_INESPERADO, { cause: erro });
+    // The readers refuse with a Falha in pt-BR; any other error is a fault the user cannot read.
+    if (erro instanceof Falha) throw erro;
+    throw new Falha(ERRO_INESPERADO, { cause: erro });
   }
   const foraDeWgs84 = geometria.avisos.find((a) => a.tipo === "fora_de_wgs84");
-  if (foraDeWgs84) throw new Error(foraDeWgs84.mensagem);
+  if (foraDeWgs84) throw new Falha(foraDeWgs84.mensagem);
   if (finalidade === "pontos") return geometria;
   return { ...geometria, avisos: [...geometria.avisos, ...conferirGeometrias(geometria.zonas)] };
 }

@@ -1,4 +1,5 @@
 // How much a chosen file may hold before it is refused: each cap in one place.
+import { Falha } from "../app/comum/falha";
 
 const MIB = 1024 * 1024;
 
@@ -26,5 +27,5 @@ export const mensagemFeicoesDemais = (n: number) =>
 
 /** Refuses a feature count past the cap. */
 export function conferirFeicoes(n: number): void {
-  if (n > LIMITE_FEICOES) throw new Error(mensagemFeicoesDemais(n));
+  if (n > LIMITE_FEICOES) throw new Falha(mensagemFeicoesDemais(n));
 }

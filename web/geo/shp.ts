@@ -2,6 +2,7 @@ import { conferirFeicoes } from "./limites";
 import { dentroDoAnel } from "./ponto";
 import { caixaDe, type Caixa } from "./shapefile";
 import type { Anel, GeometriaGeoJson } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 // Reader of the .shp main file: one GeoJSON geometry (or null) per record.
 
@@ -11,18 +12,18 @@ const COM_Z = new Set([11, 13, 15, 18]);
 
 /** Walks the record headers so that a damaged file fails here with a clear message; the number of records. */
 function conferirShp(bytes: Uint8Array, v: DataView): number {
-  if (bytes.length < 100 || v.getInt32(0) !== 9994) throw new Error(ERRO_SHP);
+  if (bytes.length < 100 || v.getInt32(0) !== 9994) throw new Falha(ERRO_SHP);
   const tipo = v.getInt32(32, true);
-  if (!TIPOS_SHP.has(tipo)) throw new Error(`O arquivo .shp tem um tipo de geometria não suportado (código ${tipo}).`);
+  if (!TIPOS_SHP.has(tipo)) throw new Falha(`O arquivo .shp tem um tipo de geometria não suportado (código ${tipo}).`);
   let pos = 100;
   let registros = 0;
   while (pos + 8 <= bytes.length) {
     const tamanho = v.getInt32(pos + 4) * 2;
-    if (tamanho < 0 || pos + 8 + tamanho > bytes.length) throw new Error(ERRO_SHP);
+    if (tamanho < 0 || pos + 8 + tamanho > bytes.length) throw new Falha(ERRO_SHP);
     pos += 8 + tamanho;
     registros++;
   }
-  if (pos !== bytes.length) throw new Error(ERRO_SHP);
+  if (pos !== bytes.length) throw new Falha(ERRO_SHP);
   return registros;
 }
 
@@ -89,7 +90,7 @@ export const mensagemRegistroDanificado = (n: number) => `O registro ${n} do arq
 
 /** The geometry of the record `n` (from 1) whose content runs from `c` to `fim`. */
 function lerRegistro(v: DataView, c: number, fim: number, n: number): GeometriaGeoJson | null {
-  const danificado = () => new Error(mensagemRegistroDanificado(n));
+  const danificado = () => new Falha(mensagemRegistroDanificado(n));
   if (c + 4 > fim) throw danificado();
   const tipo = v.getInt32(c, true);
   if (tipo === 0) return null;

@@ -1,6 +1,7 @@
 // What the KML reader needs from a file before parsing: its text in the encoding it declares, and
 // the addresses its NetworkLinks point to.
 import { decodificadorDe, nomeCodificacao } from "./codificacao";
+import { Falha } from "../app/comum/falha";
 
 const mensagemCodificacao = (nome: string) =>
   `O arquivo KML declara a codificação de texto "${nome}", que o programa não lê. Salve-o em UTF-8 e importe de novo.`;
@@ -15,7 +16,7 @@ export function textoDoXml(bytes: Uint8Array): string {
   if (declarada === undefined) return new TextDecoder("utf-8").decode(bytes);
   const nome = nomeCodificacao(declarada);
   const decodificar = nome && decodificadorDe(nome);
-  if (!decodificar) throw new Error(mensagemCodificacao(declarada));
+  if (!decodificar) throw new Falha(mensagemCodificacao(declarada));
   return decodificar(bytes);
 }
 

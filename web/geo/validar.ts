@@ -4,6 +4,7 @@
 import { areaGeometriaHa } from "./area";
 import { dentroDoAnel } from "./ponto";
 import type { Anel, Aviso, GeometriaZona, Zona } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 // Below a square metre a zone is no area.
 const MENOR_AREA_HA = 1e-4;
@@ -222,6 +223,6 @@ export function conferirGeometrias(zonas: readonly Zona[]): Aviso[] {
     if (recusa) recusas.push(recusa);
     if (fechou) avisos.push(avisoAnelFechado(nomeDa(zona)));
   }
-  if (recusas.length > 0) throw new Error(recusas[0] + (recusas.length > 1 ? mensagemOutras(recusas.length - 1) : ""));
+  if (recusas.length > 0) throw new Falha(recusas[0] + (recusas.length > 1 ? mensagemOutras(recusas.length - 1) : ""));
   return avisos;
 }

@@ -2,6 +2,7 @@
 // engine's own decompressor (DecompressionStream) a slice at a time straight into a buffer of
 // their stated size, within the caps on size and compression ratio.
 import { LIMITE_BYTES, MENSAGEM_ZIP_GRANDE, MENSAGEM_ZIP_RAZAO, RAZAO_A_PARTIR_DE, RAZAO_COMPRESSAO_MAXIMA } from "./limites";
+import { Falha } from "../app/comum/falha";
 
 export const ERRO_ZIP = "O arquivo compactado está danificado ou não é um ZIP.";
 
@@ -28,7 +29,7 @@ class Leitor {
     this.v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   }
   private dentro(pos: number, tam: number): void {
-    if (!(pos >= 0 && pos + tam <= this.bytes.length)) throw new Error(ERRO_ZIP);
+    if (!(pos >= 0 && pos + tam <= this.bytes.length)) throw new Falha(ERRO_ZIP);
   }
   u16(pos: number): number {
     this.dentro(pos, 2);
@@ -41,7 +42,7 @@ class Leitor {
   u64(pos: number): number {
     this.dentro(pos, 8);
     const n = this.v.getUint32(pos, true) + this.v.getUint32(pos + 4, true) * 2 ** 32;
-    if (!Number.isSafeInteger(n)) throw new Error(ERRO_ZIP);
+    if (!Number.isSafeInteger(n)) throw new Falha(ERRO_ZIP);
     return n;
   }
   trecho(pos: number, tam: number): Uint8Array {
@@ -54,7 +55,7 @@ class Leitor {
 function fimDoDiretorio(l: Leitor): number {
   const ultimo = l.bytes.length - 22;
   for (let pos = ultimo; pos >= Math.max(0, ultimo - 0xffff); pos--) if (l.v.getUint32(pos, true) === FIM) return pos;
-  throw new Error(ERRO_ZIP);
+  throw new Falha(ERRO_ZIP);
 }
 
 interface Diretorio {
@@ -70,7 +71,7 @@ function diretorio(l: Leitor): Diretorio {
   const localizador = fim - 20;
   if (localizador < 0 || l.u32(localizador) !== LOCALIZADOR_ZIP64) return { quantos, inicio };
   const fim64 = l.u64(localizador + 8);
-  if (l.u32(fim64) !== FIM_ZIP64) throw new Error(ERRO_ZIP);
+  if (l.u32(fim64) !== FIM_ZIP64) throw new Falha(ERRO_ZIP);
   return { quantos: l.u64(fim64 + 32), inicio: l.u64(fim64 + 48) };
 }
 
@@ -121,7 +122,7 @@ async function inflar(dados: Uint8Array, tamanho: number): Promise<Uint8Array> {
   const interromper = (causa?: unknown) => {
     parar = true;
     leitor.cancel().catch(() => {});
-    return new Error(ERRO_ZIP, causa === undefined ? undefined : { cause: causa });
+    return new Falha(ERRO_ZIP, causa === undefined ? undefined : { cause: causa });
   };
   for (;;) {
     let lido: ReadableStreamReadResult<Uint8Array>;
@@ -135,7 +136,7 @@ async function inflar(dados: Uint8Array, tamanho: number): Promise<Uint8Array> {
     saida.set(lido.value, pos);
     pos += lido.value.length;
   }
-  if (pos !== tamanho) throw new Error(ERRO_ZIP);
+  if (pos !== tamanho) throw new Falha(ERRO_ZIP);
   return saida;
 }
 
@@ -152,7 +153,7 @@ export function lerZip(bytes: Uint8Array): EntradaZip[] {
   const entradas: EntradaZip[] = [];
   let pos = inicio;
   for (let n = 0; n < quantos; n++) {
-    if (l.u32(pos) !== CENTRAL) throw new Error(ERRO_ZIP);
+    if (l.u32(pos) !== CENTRAL) throw new Falha(ERRO_ZIP);
     const opcoes = l.u16(pos + 8);
     const metodo = l.u16(pos + 10);
     const tamNome = l.u16(pos + 28);
@@ -162,32 +163,32 @@ export function lerZip(bytes: Uint8Array): EntradaZip[] {
     pos += 46 + tamNome + tamExtra + l.u16(pos + 32);
     let contado = false;
     const conferirLimites = () => {
-      if (descomprimido > LIMITE_BYTES) throw new Error(MENSAGEM_ZIP_GRANDE);
-      if (descomprimido > RAZAO_A_PARTIR_DE && descomprimido > comprimido * RAZAO_COMPRESSAO_MAXIMA) throw new Error(MENSAGEM_ZIP_RAZAO);
+      if (descomprimido > LIMITE_BYTES) throw new Falha(MENSAGEM_ZIP_GRANDE);
+      if (descomprimido > RAZAO_A_PARTIR_DE && descomprimido > comprimido * RAZAO_COMPRESSAO_MAXIMA) throw new Falha(MENSAGEM_ZIP_RAZAO);
       if (!contado) lidos += descomprimido;
       contado = true;
-      if (lidos > LIMITE_BYTES) throw new Error(MENSAGEM_ZIP_GRANDE);
+      if (lidos > LIMITE_BYTES) throw new Falha(MENSAGEM_ZIP_GRANDE);
     };
     entradas.push({
       nome,
       pasta: nome.endsWith("/"),
       tamanho: descomprimido,
       async bytes() {
-        if (opcoes & 1) throw new Error("O arquivo compactado tem conteúdo protegido por senha, que não é lido.");
-        if (l.u32(local) !== LOCAL) throw new Error(ERRO_ZIP);
+        if (opcoes & 1) throw new Falha("O arquivo compactado tem conteúdo protegido por senha, que não é lido.");
+        if (l.u32(local) !== LOCAL) throw new Falha(ERRO_ZIP);
         const dados = l.trecho(local + 30 + l.u16(local + 26) + l.u16(local + 28), comprimido);
         if (metodo === 0) {
-          if (comprimido !== descomprimido) throw new Error(ERRO_ZIP);
+          if (comprimido !== descomprimido) throw new Falha(ERRO_ZIP);
           conferirLimites();
           return dados.slice();
         }
         // DEFLATE never expands more than about 1032 to 1: a larger stated size is damage, not content.
-        if (metodo === 8 && descomprimido > comprimido * 1032 + 64) throw new Error(ERRO_ZIP);
+        if (metodo === 8 && descomprimido > comprimido * 1032 + 64) throw new Falha(ERRO_ZIP);
         if (metodo === 8) {
           conferirLimites();
           return inflar(dados, descomprimido);
         }
-        throw new Error("O arquivo compactado usa um método de compressão que não é lido (só DEFLATE ou sem compressão).");
+        throw new Falha("O arquivo compactado usa um método de compressão que não é lido (só DEFLATE ou sem compressão).");
       },
     });
   }

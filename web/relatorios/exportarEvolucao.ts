@@ -2,10 +2,11 @@ import { textos } from "../app/textos/textos";
 import { baixarArquivo } from "../geo/baixar";
 import { carregarScriptEvolucao, carregarScriptLogo } from "./carregar";
 import type { ItemEvolucao } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 const carregar = <T>(script: () => Promise<T>) =>
   script().catch((erro: unknown) => {
-    throw new Error(textos.editorSemGerador, { cause: erro });
+    throw new Falha(textos.editorSemGerador, { cause: erro });
   });
 
 /** Loads the report and logo scripts together, writes the field-evolution PDF and hands it to the download. */

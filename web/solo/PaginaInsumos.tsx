@@ -22,6 +22,7 @@ import { aplicarPresetCultura, PRESETS_CULTURA } from "./presets";
 import { rotuloFormula } from "./seletores";
 import { ORDEM_TIPOS_FORMULA, TIPOS_FORMULA } from "./tiposFormula";
 import type { FaixasPorParametro, Formula, Produto } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 const TODAS = "todas";
 const buscarProduto = buscaPorTextos<Produto>((p) => [p.nome]);
@@ -71,7 +72,7 @@ export function PaginaInsumos() {
 
   /** Shows the changed list at once, applies the same change to the stored list, and rolls back on failure (the caller reports it). */
   async function escreverProdutos(alterar: (lista: Produto[]) => Produto[]) {
-    if (carga !== "pronto" || !produtos) throw new Error("Configuração não carregada.");
+    if (carga !== "pronto" || !produtos) throw new Falha("Configuração não carregada.");
     const anterior = produtos;
     setProdutos(alterar(anterior));
     try {

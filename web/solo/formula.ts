@@ -1,4 +1,5 @@
 import type { Entrada, Formula, Parametros, Produto, Recomendacao } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 export type TokenFormula =
   | { tipo: "numero"; texto: string; valor: number }
@@ -13,7 +14,7 @@ const COMPARACOES = ["<", ">", "<=", ">=", "==", "!="];
 export const PROFUNDIDADE_MAXIMA_FORMULA = 200;
 
 /** An error in a formula; its message is shown to the user as the product's warning. */
-export class ErroFormula extends Error {
+export class ErroFormula extends Falha {
   constructor(mensagem: string) {
     super(mensagem);
     this.name = "ErroFormula";

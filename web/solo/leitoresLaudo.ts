@@ -1,13 +1,14 @@
 import { leitorCeresSafrar, type LeitorLaudo } from "./leitorCeres";
 import type { TextoPdf } from "./textoPdf";
 import type { Laudo } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 export type { LeitorLaudo };
 
 /** The report layouts the program knows, in the order they are tried. */
 export const LEITORES_LAUDO: readonly LeitorLaudo[] = Object.freeze([leitorCeresSafrar]);
 
-export class LaudoNaoReconhecidoError extends Error {
+export class LaudoNaoReconhecidoError extends Falha {
   constructor() {
     super("Layout de laudo não reconhecido. Nenhum leitor disponível conseguiu interpretar o PDF.");
     this.name = "LaudoNaoReconhecidoError";

@@ -1,4 +1,5 @@
 import { URL_BUSCA_LUGARES } from "../app/servicosExternos";
+import { Falha } from "../app/comum/falha";
 
 export const MENSAGEM_LOCAL_NAO_ENCONTRADO = "Local não encontrado.";
 export const MENSAGEM_FALHA_BUSCA = "Falha na busca de local.";
@@ -18,13 +19,13 @@ export async function buscarLocal(texto: string, buscar: typeof fetch = fetch): 
     if (!resposta.ok) throw new Error(String(resposta.status));
     resultados = await resposta.json();
   } catch (erro) {
-    throw new Error(MENSAGEM_FALHA_BUSCA, { cause: erro });
+    throw new Falha(MENSAGEM_FALHA_BUSCA, { cause: erro });
   }
-  if (!Array.isArray(resultados)) throw new Error(MENSAGEM_FALHA_BUSCA);
+  if (!Array.isArray(resultados)) throw new Falha(MENSAGEM_FALHA_BUSCA);
   const primeiro = resultados[0] as { lat?: unknown; lon?: unknown } | undefined;
-  if (!primeiro) throw new Error(MENSAGEM_LOCAL_NAO_ENCONTRADO);
+  if (!primeiro) throw new Falha(MENSAGEM_LOCAL_NAO_ENCONTRADO);
   const lat = Number(primeiro.lat);
   const lon = Number(primeiro.lon);
-  if (!Number.isFinite(lat) || !Number.isFinite(lon)) throw new Error(MENSAGEM_FALHA_BUSCA);
+  if (!Number.isFinite(lat) || !Number.isFinite(lon)) throw new Falha(MENSAGEM_FALHA_BUSCA);
   return { lat, lon };
 }

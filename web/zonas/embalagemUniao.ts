@@ -14,7 +14,7 @@ export interface PedidoUniao {
   numeros: Float64Array;
 }
 
-export type RespostaUniao = { id: number; uniao: CelulaGrade | null } | { id: number; erro: string; causa?: string };
+export type RespostaUniao = { id: number; uniao: CelulaGrade | null } | { id: number; erro: string; nossa: boolean; causa?: string };
 
 export function embalar(poligonos: readonly CelulaGrade[]): Omit<PedidoUniao, "id"> {
   const formas: number[] = [];

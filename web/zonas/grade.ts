@@ -22,6 +22,7 @@ import {
 import type { Feature, MultiPolygon, Polygon } from "geojson";
 import { pontoNaZona } from "../geo/ponto";
 import { unirPorLadosComuns } from "./uniaoLadosComuns";
+import { Falha } from "../app/comum/falha";
 
 export type CelulaGrade = Feature<Polygon | MultiPolygon>;
 
@@ -301,7 +302,7 @@ export function recusaGrade(contorno: CelulaGrade, ha: number): string | null {
 }
 
 /** A refusal found only once the outline is rotated; passes through as it is. */
-class RecusaGrade extends Error {}
+class RecusaGrade extends Falha {}
 
 /**
  * Cells of about `ha` hectares covering the outline, aligned with the field's own orientation.
@@ -310,12 +311,12 @@ class RecusaGrade extends Error {}
  */
 export function gerarGrade(contorno: CelulaGrade, ha: number): CelulaGrade[] {
   const recusa = recusaGrade(contorno, ha);
-  if (recusa) throw new Error(recusa);
+  if (recusa) throw new Falha(recusa);
   try {
     return celulasDaGrade(contorno, ha);
   } catch (erro) {
     if (erro instanceof RecusaGrade) throw erro;
-    throw new Error(MENSAGEM_FALHA_GRADE, { cause: erro });
+    throw new Falha(MENSAGEM_FALHA_GRADE, { cause: erro });
   }
 }
 
@@ -392,6 +393,6 @@ export function unirPoligonos(poligonos: CelulaGrade[]): CelulaGrade | null {
   try {
     return union(featureCollection(poligonos)) ?? null;
   } catch (erro) {
-    throw new Error(MENSAGEM_FALHA_UNIAO, { cause: erro });
+    throw new Falha(MENSAGEM_FALHA_UNIAO, { cause: erro });
   }
 }

@@ -2,6 +2,7 @@ import { pontoNaZona } from "../geo/ponto";
 import type { GeometriaZona } from "../geo/tipos";
 import { zonasDeRaster } from "./raster";
 import type { AmostraPonto, Raster, ResultadoZoneamento } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 export interface OpcoesIdw {
   resolucao?: number;
@@ -27,12 +28,12 @@ function limites(contorno: GeometriaZona): [number, number, number, number] {
 /** Inverse-distance-weighted grid of sample values over an outline; cells outside it are null. */
 export function rasterIdw(amostras: AmostraPonto[], contorno: GeometriaZona, opcoes: OpcoesIdw = {}): Raster {
   const validas = amostras.filter((a) => [a.lon, a.lat, a.valor].every((x) => typeof x === "number" && Number.isFinite(x)));
-  if (validas.length < 3) throw new Error("A interpolação precisa de pelo menos 3 amostras com valor numérico.");
+  if (validas.length < 3) throw new Falha("A interpolação precisa de pelo menos 3 amostras com valor numérico.");
   const [oeste, sul, leste, norte] = limites(contorno);
   const larguraG = leste - oeste;
   const alturaG = norte - sul;
   if (!(larguraG > 0) || !(alturaG > 0) || !Number.isFinite(larguraG) || !Number.isFinite(alturaG))
-    throw new Error("Contorno inválido para interpolação.");
+    throw new Falha("Contorno inválido para interpolação.");
   const pedida = Math.round(opcoes.resolucao ?? 120);
   const r = limitar(Number.isFinite(pedida) ? pedida : 120, 20, 240);
   const colunas = larguraG >= alturaG ? r : Math.max(1, Math.round((r * larguraG) / alturaG));

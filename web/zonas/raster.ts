@@ -3,6 +3,7 @@ import { areaAnelPlana, contornoDaClasse, simplificarAnel } from "./contorno";
 import { centrosKMeans } from "./kmeans";
 import { ndviValido } from "./ndvi";
 import type { FeicaoZonaRaster, GradeClasses, Raster, ResultadoZoneamento } from "./tipos";
+import { Falha } from "../app/comum/falha";
 
 /** Largest grid accepted, in cells. */
 export const MAX_CELULAS_RASTER = 4_000_000;
@@ -19,13 +20,13 @@ const arred = (x: number, casas: number) => Math.round(x * 10 ** casas) / 10 ** 
 
 function conferirRaster(r: Raster): void {
   if (!r || !inteiroPositivo(r.largura) || !inteiroPositivo(r.altura) || !Array.isArray(r.valores))
-    throw new Error(ERRO_RASTER);
+    throw new Falha(ERRO_RASTER);
   if (r.largura * r.altura > MAX_CELULAS_RASTER)
-    throw new Error("Raster grande demais para gerar zonas (limite de 4.000.000 células).");
-  if (r.valores.length !== r.largura * r.altura) throw new Error(ERRO_RASTER);
+    throw new Falha("Raster grande demais para gerar zonas (limite de 4.000.000 células).");
+  if (r.valores.length !== r.largura * r.altura) throw new Falha(ERRO_RASTER);
   const b = r.bbox;
   if (!Array.isArray(b) || b.length !== 4 || !b.every(Number.isFinite) || !(b[0] < b[2]) || !(b[1] < b[3]))
-    throw new Error(ERRO_RASTER);
+    throw new Falha(ERRO_RASTER);
 }
 
 /** Management zones from a grid of values: k-means classes, cleaned up, traced and numbered by mean. */
@@ -41,7 +42,7 @@ export function zonasDeRaster(raster: Raster, opcoes: OpcoesZoneamento = {}): Re
   const validos: number[] = [];
   for (const v of valores) if (valido(v)) validos.push(v as number);
   if (validos.length < k * 20)
-    throw new Error(
+    throw new Falha(
       "Poucos dados de satélite válidos para este talhão (nuvens demais ou área muito pequena). Tente um período maior.",
     );
   const centros = centrosKMeans(validos, k);
@@ -92,7 +93,7 @@ export function zonasDeRaster(raster: Raster, opcoes: OpcoesZoneamento = {}): Re
     }
     if (poligonos.length > 0) zonas.push({ media: soma[c] / conta[c], area: conta[c] * areaCelulaHa, poligonos });
   }
-  if (zonas.length === 0) throw new Error("Não foi possível formar zonas com estes dados de satélite.");
+  if (zonas.length === 0) throw new Falha("Não foi possível formar zonas com estes dados de satélite.");
 
   zonas.sort((a, b) => a.media - b.media);
   const features: FeicaoZonaRaster[] = zonas.map((z, i) => ({

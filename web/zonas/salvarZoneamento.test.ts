@@ -14,6 +14,7 @@ import {
   type PedidoSalvar,
   type ServicoZoneamento,
 } from "./salvarZoneamento";
+import { Falha } from "../app/comum/falha";
 
 const quadrado = (lon: number, lat: number, lado = 0.01, props: Record<string, unknown> = {}): FeicaoZona => ({
   type: "Feature",
@@ -35,7 +36,7 @@ function servicoRoteirizado(falhas: Passo[] = []) {
     const i = falhas.indexOf(passo);
     if (i >= 0) {
       falhas.splice(i, 1);
-      throw new Error(`falha em ${passo}`);
+      throw new Falha(`falha em ${passo}`);
     }
   };
   const servico: ServicoZoneamento = {
@@ -152,7 +153,7 @@ describe("save sequence", () => {
     const servico: ServicoZoneamento = {
       ...s.servico,
       listar: async (id) => {
-        if (++listagens === 2) throw new Error("sem rede");
+        if (++listagens === 2) throw new Falha("sem rede");
         return s.servico.listar(id);
       },
     };

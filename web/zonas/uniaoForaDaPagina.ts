@@ -2,6 +2,7 @@
 // the platform has no workers, or the worker cannot start, it runs on the page as before.
 import { embalar, type PedidoUniao, type RespostaUniao } from "./embalagemUniao";
 import { unirPoligonos, type CelulaGrade } from "./grade";
+import { Falha } from "../app/comum/falha";
 
 interface Pendente {
   poligonos: CelulaGrade[];
@@ -43,8 +44,10 @@ function iniciar(): Worker | null {
     const p = pendentes.get(data.id);
     pendentes.delete(data.id);
     if (!p) return;
-    if ("erro" in data) p.falha(new Error(data.erro, data.causa === undefined ? undefined : { cause: new Error(data.causa) }));
-    else p.ok(data.uniao);
+    if ("erro" in data) {
+      const opcoes = data.causa === undefined ? undefined : { cause: new Error(data.causa) };
+      p.falha(data.nossa ? new Falha(data.erro, opcoes) : new Error(data.erro, opcoes));
+    } else p.ok(data.uniao);
   };
   trabalhador.onerror = desistir;
   trabalhador.onmessageerror = desistir;

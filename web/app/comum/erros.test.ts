@@ -2,6 +2,7 @@ import { afterEach, describe, expect, test, vi } from "vitest";
 import { TRPCClientError } from "@trpc/client";
 import { DICIONARIO_UI } from "../textos/dicionario";
 import { ErroFormula } from "../../solo/formula";
+import { Falha } from "./falha";
 import {
   ARQUIVO_ILEGIVEL,
   ERRO_INESPERADO,
@@ -19,7 +20,7 @@ const envelope = (message: unknown, code = -32600, data: unknown = { code: "BAD_
 const doServico = envelope("Você não tem permissão para esta ação.");
 const semRede = TRPCClientError.from(new TypeError("Failed to fetch"));
 const respostaEstranha = TRPCClientError.from(new Error("Unable to transform response from server"));
-const leitura = new Error("O arquivo .shp está truncado.", { cause: new RangeError("Offset is outside the bounds of the DataView") });
+const leitura = new Falha("O arquivo .shp está truncado.", { cause: new RangeError("Offset is outside the bounds of the DataView") });
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -38,7 +39,8 @@ describe("the one text a user reads for a failure", () => {
     ["full storage", new DOMException("The quota has been exceeded.", "QuotaExceededError"), SEM_ESPACO],
     ["an allocation the engine refused", new RangeError("Array buffer allocation failed"), SEM_MEMORIA],
     ["an unknown engine exception", new DOMException("The operation was aborted.", "AbortError"), ERRO_INESPERADO],
-    ["an error without a message", new Error(""), ERRO_INESPERADO],
+    ["a library's own error, in English", new Error("Invalid LatLng object: (NaN, NaN)"), ERRO_INESPERADO],
+    ["our error without a message", new Falha(""), ERRO_INESPERADO],
     ["something thrown that is not an error", "falhou", ERRO_INESPERADO],
   ])("%s", (_caso, erro, esperado) => {
     vi.spyOn(console, "error").mockImplementation(() => {});

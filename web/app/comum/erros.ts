@@ -1,14 +1,12 @@
 // The one place where a failure becomes the pt-BR text a user reads.
 import { DICIONARIO_UI } from "../textos/dicionario";
+import { Falha } from "./falha";
 
 export const ERRO_INESPERADO = "Erro inesperado. Tente novamente.";
 export const RESPOSTA_ILEGIVEL = "O serviço deu uma resposta que não foi possível entender. Tente novamente.";
 export const ARQUIVO_ILEGIVEL = "Não foi possível ler o arquivo escolhido. Verifique se ele ainda existe e tente de novo.";
 export const SEM_MEMORIA = "Não há memória suficiente para concluir a operação. Feche outras janelas e tente de novo.";
 export const SEM_ESPACO = "Não há espaço suficiente para guardar os dados desta tela.";
-
-// Errors the engine raises for program faults; their texts are never shown.
-const EMBUTIDOS = [TypeError, RangeError, ReferenceError, SyntaxError, EvalError, URIError];
 
 const ehDomException = (e: unknown): e is DOMException => typeof DOMException === "function" && e instanceof DOMException;
 
@@ -40,9 +38,9 @@ function mensagemDoMotor(erro: unknown): string | null {
 /**
  * The text of a failure that a user may read: the service's own message; the no-connection
  * sentence when the service could not be reached; a sentence of ours for the engine's known
- * failures; our modules' own messages (errors that are not the engine's program faults) as they
- * are; anything else `reserva`, else "Erro inesperado. Tente novamente.", with the original
- * written to the console.
+ * failures; our modules' own messages (a `Falha`) as they are; anything else (a library's or the
+ * engine's error) `reserva`, else "Erro inesperado. Tente novamente.", with the original written
+ * to the console.
  */
 export function mensagemDeErro(erro: unknown, reserva?: string): string {
   if (doCliente(erro)) {
@@ -54,8 +52,7 @@ export function mensagemDeErro(erro: unknown, reserva?: string): string {
   } else {
     const doMotor = mensagemDoMotor(erro);
     if (doMotor) return doMotor;
-    if (erro instanceof Error && !ehDomException(erro) && !EMBUTIDOS.some((c) => erro instanceof c) && erro.message.trim())
-      return erro.message;
+    if (erro instanceof Falha && erro.message.trim()) return erro.message;
   }
   console.error("[Lavrinox] falha sem mensagem para o usuário:", erro);
   return reserva ?? ERRO_INESPERADO;

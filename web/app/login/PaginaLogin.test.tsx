@@ -6,6 +6,7 @@ import { AuthProvider } from "../../api/sessao";
 import { armazemTokens, ENDERECO_SERVICO } from "../../api/cliente";
 import { PaginaLogin } from "./PaginaLogin";
 import { mensagemFalhaLogin } from "./textosLogin";
+import { Falha } from "../comum/falha";
 
 interface Chamada {
   proc: string;
@@ -145,8 +146,8 @@ describe("sign-in failure text", () => {
     [new TypeError("NetworkError when attempting to fetch resource."), semConexao],
     [new Error("Load failed"), semConexao],
     ["network down", semConexao],
-    [new Error("E-mail ou senha incorretos."), /^E-mail ou senha incorretos\.$/],
-    [new Error("A senha deve ter ao menos 8 caracteres."), /^A senha deve ter ao menos 8 caracteres\.$/],
+    [new Falha("E-mail ou senha incorretos."), /^E-mail ou senha incorretos\.$/],
+    [new Falha("A senha deve ter ao menos 8 caracteres."), /^A senha deve ter ao menos 8 caracteres\.$/],
   ])("%s", (erro, esperado) => {
     expect(mensagemFalhaLogin(erro)).toMatch(esperado);
   });

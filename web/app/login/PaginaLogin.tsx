@@ -11,6 +11,7 @@ import { CampoSenha } from "./CampoSenha";
 import { MosaicoTalhoes } from "./MosaicoTalhoes";
 import { DESTAQUES_LOGIN, TITULOS_AUTENTICACAO, mensagemFalhaLogin, type ModoLogin } from "./textosLogin";
 import { aoCampoInvalido, aoDigitarCampo } from "./validacao";
+import { Falha } from "../comum/falha";
 
 const T = DICIONARIO_UI.auth;
 const APP = DICIONARIO_UI.app;
@@ -72,9 +73,9 @@ export function PaginaLogin() {
     setAviso(null);
     try {
       if (modo === "registro") {
-        if (!nomePreenchido(nome)) throw new Error(MSG_SEU_NOME);
-        if (!nomePreenchido(organizacao)) throw new Error(MSG_NOME_CONTA);
-        if (senha.length < 8) throw new Error(SENHA_CURTA);
+        if (!nomePreenchido(nome)) throw new Falha(MSG_SEU_NOME);
+        if (!nomePreenchido(organizacao)) throw new Falha(MSG_NOME_CONTA);
+        if (senha.length < 8) throw new Falha(SENHA_CURTA);
         await register({ nome, email, senha, organizacaoNome: organizacao });
         navegar("/", { replace: true });
       } else if (modo === "login") {
@@ -84,8 +85,8 @@ export function PaginaLogin() {
         await api.auth.requestPasswordReset.mutate({ email });
         setAviso("Se o e-mail estiver cadastrado, enviamos um link para redefinir a senha. Verifique sua caixa de entrada.");
       } else {
-        if (novaSenha.length < 8) throw new Error(SENHA_CURTA);
-        if (novaSenha !== confirmacao) throw new Error("As senhas não conferem.");
+        if (novaSenha.length < 8) throw new Falha(SENHA_CURTA);
+        if (novaSenha !== confirmacao) throw new Falha("As senhas não conferem.");
         await api.auth.resetPassword.mutate({ token, novaSenha });
         setSenha("");
         setNovaSenha("");
