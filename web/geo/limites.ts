@@ -1,5 +1,6 @@
 // How much a chosen file may hold before it is refused: each cap in one place.
 import { Falha } from "../app/comum/falha";
+import { formatarNumero } from "../app/comum/formatos";
 
 const MIB = 1024 * 1024;
 
@@ -23,7 +24,7 @@ export const MENSAGEM_ZIP_RAZAO =
   "O arquivo compactado tem uma taxa de compressão impossível para dados reais (possível bomba de compressão); ele não foi aberto.";
 
 export const mensagemFeicoesDemais = (n: number) =>
-  `O arquivo tem ${n.toLocaleString("pt-BR")} feições, mais que o máximo de ${LIMITE_FEICOES.toLocaleString("pt-BR")}; divida-o em arquivos menores.`;
+  `O arquivo tem ${formatarNumero(n, 0)} feições, mais que o máximo de ${formatarNumero(LIMITE_FEICOES, 0)}; divida-o em arquivos menores.`;
 
 /** Refuses a feature count past the cap. */
 export function conferirFeicoes(n: number): void {
