@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 namespace lavrinox::imagens {
 
@@ -98,6 +99,14 @@ struct ServicoImagens::Trabalho {
   std::optional<std::string> falha; // the search's failure, or the disk's, for the user
   bool semEspaco = false;
   Relogio::time_point terminouEm;
+  std::multiset<Relogio::time_point> adiadas; // when each of its reads that waits for a retry is due
+
+  // Whether it takes one of its organisation's slots: it is searching, or
+  // some read of it is queued or running (not only waiting for a retry).
+  bool ocupaVaga(Relogio::time_point agora) const {
+    return !terminado && (!buscado || adiadas.empty() || static_cast<size_t>(restantes) > adiadas.size() ||
+                          *adiadas.begin() <= agora);
+  }
 };
 
 // Reading one date of one outline, for every job that needs it.
@@ -108,7 +117,8 @@ struct ServicoImagens::Leitura {
   std::vector<Cena> cenas;
   std::shared_ptr<const Geometria> geo;
   int tentativas = 0;
-  bool rodadaFeita = false; // its first round failed
+  bool rodadaFeita = false;                     // its first round failed
+  std::optional<Relogio::time_point> adiadaAte; // waiting for a retry due then
   std::vector<std::shared_ptr<Trabalho>> interessados;
 };
 
@@ -191,8 +201,9 @@ std::shared_ptr<ServicoImagens::Trabalho> ServicoImagens::garantirTrabalho(const
       return v;
     auto [de, ate] = faixa(trabalhos_, chave.org + "|");
     size_t daOrganizacao = 0;
+    auto agora = Relogio::now();
     for (auto it = de; it != ate; ++it)
-      daOrganizacao += !it->second->terminado;
+      daOrganizacao += it->second->ocupaVaga(agora);
     if (daOrganizacao >= kTrabalhosPorOrganizacao)
       throw ErroRpc(CodigoErro::TOO_MANY_REQUESTS, kMuitosTrabalhos);
     t->nome = nome;
@@ -287,10 +298,15 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
         if (p.tentativas > 0)
           quando += std::chrono::seconds(std::max<int64_t>(0, p.tentadoEm + atraso(p.tentativas).count() - agoraS));
         novas.emplace_back(quando, l);
+      } else if (l->adiadaAte) {
+        t->adiadas.insert(*l->adiadaAte);
       }
       l->interessados.push_back(t);
       t->naRodada += !l->rodadaFeita;
     }
+    for (auto &[quando, l] : novas)
+      if (quando > agora)
+        adiar(*l, quando);
     if (t->restantes == 0)
       terminar(*t);
   }
@@ -304,6 +320,10 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
 }
 
 void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
+  {
+    std::lock_guard trava(m_);
+    retomar(*l);
+  }
   std::optional<std::string> falhaDisco;
   bool gravada = false;
   try {
@@ -334,11 +354,14 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
         gravarFalha(banco_, l->chave, l->data, agoraSegundos(), ultima, kTentativas);
         if (!ultima) {
           ++l->tentativas;
-          if (l->tentativas == kTentativasRodada) {
+          auto quando = Relogio::now() + atraso(l->tentativas);
+          {
             std::lock_guard trava(m_);
-            encerrarRodada(*l);
+            if (l->tentativas == kTentativasRodada)
+              encerrarRodada(*l);
+            adiar(*l, quando);
           }
-          agenda_->agendarEm(Relogio::now() + atraso(l->tentativas), l->chave.org, [this, l] { lerPassagem(l); });
+          agenda_->agendarEm(quando, l->chave.org, [this, l] { lerPassagem(l); });
           return;
         }
       } else {
@@ -376,6 +399,21 @@ void ServicoImagens::concluir(Leitura &l, const std::optional<std::string> &falh
       terminar(*t);
   }
   l.interessados.clear();
+}
+
+void ServicoImagens::adiar(Leitura &l, Relogio::time_point quando) {
+  l.adiadaAte = quando;
+  for (auto &t : l.interessados)
+    t->adiadas.insert(quando);
+}
+
+void ServicoImagens::retomar(Leitura &l) {
+  if (!l.adiadaAte)
+    return;
+  for (auto &t : l.interessados)
+    if (auto it = t->adiadas.find(*l.adiadaAte); it != t->adiadas.end())
+      t->adiadas.erase(it);
+  l.adiadaAte.reset();
 }
 
 void ServicoImagens::encerrarRodada(Leitura &l) {
