@@ -326,6 +326,9 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
   }
   std::optional<std::string> falhaDisco;
   bool gravada = false;
+  // The read failed: true when asking again later may help (an outside
+  // failure that may pass, or anything else that went wrong here).
+  std::optional<bool> falhou;
   try {
     // Another period's job may have read it meanwhile.
     if (passagemALer(banco_, l->chave, l->data, kTentativas)) {
@@ -350,20 +353,7 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
         }
       }
       if (falha) {
-        bool ultima = !falha->passageira() || l->tentativas + 1 >= kTentativas;
-        gravarFalha(banco_, l->chave, l->data, agoraSegundos(), ultima, kTentativas);
-        if (!ultima) {
-          ++l->tentativas;
-          auto quando = Relogio::now() + atraso(l->tentativas);
-          {
-            std::lock_guard trava(m_);
-            if (l->tentativas == kTentativasRodada)
-              encerrarRodada(*l);
-            adiar(*l, quando);
-          }
-          agenda_->agendarEm(quando, l->chave.org, [this, l] { lerPassagem(l); });
-          return;
-        }
+        falhou = falha->passageira();
       } else {
         gravarPassagem(banco_, l->chave, l->data, resumir(ndvi, dentro), g, ndvi);
         gravada = true;
@@ -373,6 +363,31 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
     std::fprintf(stderr, "imagens: passagem %s falhou: %s\n", l->data.c_str(), e.what());
     if (faltaEspaco(e))
       falhaDisco = kMensagemSemEspaco;
+    else
+      falhou = true;
+  }
+  if (falhou) {
+    bool ultima = !*falhou || l->tentativas + 1 >= kTentativas;
+    try {
+      gravarFalha(banco_, l->chave, l->data, agoraSegundos(), ultima, kTentativas);
+    } catch (const std::exception &e) {
+      // The count is kept here meanwhile.
+      std::fprintf(stderr, "imagens: falha da passagem %s não gravada: %s\n", l->data.c_str(), e.what());
+      if (faltaEspaco(e))
+        falhaDisco = kMensagemSemEspaco;
+    }
+    if (!ultima && !falhaDisco) {
+      ++l->tentativas;
+      auto quando = Relogio::now() + atraso(l->tentativas);
+      {
+        std::lock_guard trava(m_);
+        if (l->tentativas == kTentativasRodada)
+          encerrarRodada(*l);
+        adiar(*l, quando);
+      }
+      agenda_->agendarEm(quando, l->chave.org, [this, l] { lerPassagem(l); });
+      return;
+    }
   }
   bool acima = false;
   try {

@@ -36,9 +36,9 @@ struct RasterNdvi {
 // Dates whose scenes are all cloudier than this over the whole tile (in %)
 // are read after the others; the field's own cells decide whether they count.
 inline constexpr double kNuvensParaDepois = 90;
-// Reads of a date that fails for a passing reason: the first, then retries
-// after 1, 3, 9, 27... times the time-out for outside requests, at most an
-// hour apart. The first four make its first round: the composite waits for
+// Reads of a date that fails for a passing reason (or inside the service, but
+// for a full disk): the first, then retries after 1, 3, 9, 27... times the
+// time-out for outside requests, at most an hour apart. The first four make its first round: the composite waits for
 // that round only (a date read later makes it anew); the series reports
 // `preenchendo` while any retry is left. A date that failed every read counts
 // as failed until the search is renewed or the service starts again.
