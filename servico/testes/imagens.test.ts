@@ -604,6 +604,23 @@ describe("regras de entrada", () => {
   });
 });
 
+describe("o ajuste de espera da composição, que não existe mais", () => {
+  it.each([
+    { caso: "na linha de comando", args: ["--espera-composicao", "120"], env: {} },
+    { caso: "no ambiente", args: [], env: { LAVRINOX_ESPERA_COMPOSICAO: "120" } },
+  ])("$caso: o serviço inicia, avisa que o ignora, e a composição não espera", async ({ args, env }) => {
+    const svc = await iniciarServico({ args: ["--catalogo-imagens", "http://127.0.0.1:9", "--silencioso", ...args], env });
+    try {
+      const aviso = /aviso: --espera-composicao \(LAVRINOX_ESPERA_COMPOSICAO\) não tem mais efeito e foi ignorado/;
+      for (const inicio = Date.now(); !aviso.test(svc.registro()); await esperar(50)) expect(Date.now() - inicio).toBeLessThan(2000);
+      const dono = await registrar(svc.url);
+      expect(await dono.api.zones.ndviComposite.mutate({ contorno: poligonoWgs84(CAMPO) })).toEqual({ preenchendo: true });
+    } finally {
+      await pararEApagar(svc);
+    }
+  });
+});
+
 describe("fonte sintética (só na construção de teste do serviço)", () => {
   it("o serviço entregue recusa a fonte como desconhecida", () => {
     const dados = mkdtempSync(path.join(tmpdir(), "lavrinox-servico-"));
