@@ -605,7 +605,7 @@ describe("regras de entrada", () => {
 });
 
 describe("o ajuste de espera da composição, que não existe mais", () => {
-  it.each([
+  it.each<{ caso: string; args: string[]; env: Record<string, string> }>([
     { caso: "na linha de comando", args: ["--espera-composicao", "120"], env: {} },
     { caso: "no ambiente", args: [], env: { LAVRINOX_ESPERA_COMPOSICAO: "120" } },
   ])("$caso: o serviço inicia, avisa que o ignora, e a composição não espera", async ({ args, env }) => {
