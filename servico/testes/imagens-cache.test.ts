@@ -183,8 +183,20 @@ describe("qual contorno sai primeiro", () => {
 });
 
 describe("o que vem do catálogo é lido com limites", () => {
-  it("uma resposta enorme é recusada sem encher a memória", async () => {
-    const cat = await iniciarCatalogoStac({ cenas: [cenaUniforme("H", D.h, "0.2", EXT)], enchimentoBytes: 64 * 1024 * 1024 });
+  const ENORME = "O catálogo de imagens de satélite deu uma resposta grande demais; a busca foi interrompida.";
+  const DEMAIS = "O catálogo de imagens de satélite devolveu cenas demais para este contorno e período; a busca foi interrompida.";
+  const H = cenaUniforme("H", D.h, "0.2", EXT);
+  /** More tiles of H's date, with H's files. */
+  const copias = (n: number): CenaFixture[] => Array.from({ length: n }, (_, i) => ({ ...H, id: `H${i}`, arquivosDe: "H" }));
+  it.each([
+    { caso: "uma resposta enorme com Content-Length", opcoes: { cenas: [H], enchimentoBytes: 64 << 20, comTamanho: true }, mensagem: ENORME, memoria: true },
+    { caso: "uma resposta enorme em partes, sem Content-Length", opcoes: { cenas: [H], enchimentoBytes: 64 << 20 }, mensagem: ENORME, memoria: true },
+    // Each page within the answer's cap; eleven of them pass 64 MB.
+    { caso: "páginas que juntas passam de 64 MB", opcoes: { cenas: [H, ...copias(11)], porPagina: 1, enchimentoBytes: 6 << 20 }, mensagem: DEMAIS, memoria: false },
+    // A catalogue that ignores the page size asked for: two pages, 10 001 items.
+    { caso: "mais de 10 000 cenas em todas as páginas", opcoes: { cenas: [H, ...copias(10000)], paginaFixa: 5001 }, mensagem: DEMAIS, memoria: false },
+  ])("$caso: recusada, sem nada guardado", async ({ opcoes, mensagem, memoria }) => {
+    const cat = await iniciarCatalogoStac(opcoes);
     const svc = await iniciarServico({ args: [...cat.argsServico(), "--silencioso"] });
     try {
       const rss = () => Number(/^VmRSS:\s+(\d+)/m.exec(readFileSync(`/proc/${svc.processo.pid}/status`, "utf8"))![1]) * 1024;
@@ -192,9 +204,10 @@ describe("o que vem do catálogo é lido com limites", () => {
       const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
       const antes = rss();
       const erro = await primeiroErroDaSerie(dono, fieldId, 30000);
-      expect(erro.message).toBe("O catálogo de imagens de satélite deu uma resposta grande demais; a busca foi interrompida.");
-      expect(rss() - antes).toBeLessThan(40 * 1024 * 1024);
+      expect(erro.message).toBe(mensagem);
+      if (memoria) expect(rss() - antes).toBeLessThan(40 * 1024 * 1024);
       expect(cat.arquivos).toHaveLength(0);
+      expect(bytesGuardados(svc.dados)).toBe(0);
     } finally {
       await pararEApagar(svc);
       await cat.parar();

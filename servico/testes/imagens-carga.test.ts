@@ -6,8 +6,8 @@ import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { connect, type Socket } from "node:net";
 import { describe, expect, it } from "vitest";
 import { codigo, esperar, falha, iniciarServico, pararEApagar, registrar } from "./apoio";
-import { CAMPO, CENAS, SERIE_12 } from "./apoio/catalogo-exemplo";
-import { iniciarCatalogoStac, iniciarServidorMudo, poligonoWgs84 } from "./apoio/catalogo-stac";
+import { CAMPO, CENAS, D, EXT, SERIE_12 } from "./apoio/catalogo-exemplo";
+import { cenaUniforme, iniciarCatalogoStac, iniciarServidorMudo, poligonoWgs84, utmParaWgs84 } from "./apoio/catalogo-stac";
 import { ateCompletar, talhao } from "./apoio/imagens";
 
 /**
@@ -151,6 +151,36 @@ describe("contornos de uma organização sendo preenchidos ao mesmo tempo", () =
       await mudo.parar();
     }
   }, 60000);
+
+  it("os que só esperam para tentar de novo não ocupam vaga: com o host das bandas fora do ar, o 65º é aceito", async () => {
+    // One tile of one date under each outline, 2 km apart, each with band addresses of its own.
+    const ao = (i: number, [x0, y0, x1, y1]: number[]) => [x0 + 2000 * i, y0, x1 + 2000 * i, y1] as [number, number, number, number];
+    const base = cenaUniforme("BASE", D.h, "0.2", ao(-5, EXT));
+    const cenas = [base, ...Array.from({ length: 65 }, (_, i) => ({ ...base, id: `C${i}`, extensao: ao(i, EXT), arquivosDe: "BASE" }))];
+    // Made before any search: the catalogue answers from this process, which gdaltransform holds up.
+    const anel = [...CAMPO, CAMPO[0]];
+    const pontos = utmParaWgs84(Array.from({ length: 65 }, (_, i) => anel.map(([x, y]) => [x + 2000 * i, y] as [number, number])).flat());
+    const contorno = (i: number) => ({ type: "Polygon", coordinates: [pontos.slice(i * anel.length, (i + 1) * anel.length)] });
+    const cat = await iniciarCatalogoStac({ cenas });
+    cat.falhar(/^\/cogs\//, 1000000);
+    const svc = await iniciarServico({ args: [...cat.argsServico(), "--prazo-imagens", "1", "--fios-imagens", "64", "--silencioso"] });
+    try {
+      const dono = await registrar(svc.url);
+      const fieldId = await talhao(dono, contorno(0));
+      expect((await dono.api.monitoring.serie.query({ fieldId, meses: 12 })).preenchendo).toBe(true);
+      for (let i = 1; i < 64; i++)
+        expect(await semQuedaDeConexao(() => dono.api.zones.ndviComposite.mutate({ contorno: contorno(i) }))).toEqual({ preenchendo: true });
+      // The first round of each outline's date (four reads) fails; the next retry is 27 s away.
+      const falhas = () => svc.registro().match(/cena C\d+ não lida/g)?.length ?? 0;
+      for (const inicio = Date.now(); falhas() < 64 * 4; await esperar(200)) expect(Date.now() - inicio).toBeLessThan(45000);
+      expect(await dono.api.zones.ndviComposite.mutate({ contorno: contorno(64) })).toEqual({ preenchendo: true });
+      // The waiting ones are still being filled.
+      expect(await dono.api.monitoring.serie.query({ fieldId, meses: 12 })).toEqual({ pontos: [], preenchendo: true });
+    } finally {
+      await pararEApagar(svc);
+      await cat.parar();
+    }
+  }, 90000);
 });
 
 describe("contornos dentro dos limites", () => {

@@ -403,6 +403,35 @@ describe("uma data conta só lida por inteiro, de todos os seus ladrilhos", () =
   }, 60000);
 });
 
+describe("uma falha do próprio serviço ao guardar uma data", () => {
+  it("conta como tentativa, com os mesmos intervalos, em vez de ler a data a cada consulta", async () => {
+    const cat = await iniciarCatalogoStac({ cenas: [cenaUniforme("H", D.h, "0.2", EXT)] });
+    const svc = await iniciarServico({ args: [...cat.argsServico(), "--prazo-imagens", "1", "--silencioso"] });
+    const sql = (texto: string) => {
+      const r = spawnSync("sqlite3", ["-cmd", ".timeout 5000", path.join(svc.dados, "lavrinox.db"), texto], { encoding: "utf8" });
+      expect(r.stderr).toBe("");
+    };
+    const leituras = () => svc.registro().match(new RegExp(`passagem ${D.h} falhou`, "g"))?.length ?? 0;
+    try {
+      // The read pass cannot be stored (no outside failure, no full disk).
+      sql(`CREATE TRIGGER recusar BEFORE UPDATE OF estado ON imagens_passagens WHEN NEW.estado <> 'falhou'
+           BEGIN SELECT RAISE(ABORT, 'recusada pelo teste'); END`);
+      const dono = await registrar(svc.url);
+      const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
+      // Polled as the tab does, faster: reads at 0, 1 and 4 s, the next at 13 s.
+      for (const inicio = Date.now(); Date.now() - inicio < 7000; await esperar(200))
+        expect(await dono.api.monitoring.serie.query({ fieldId, meses: 12 })).toEqual({ pontos: [], preenchendo: true });
+      expect(leituras()).toBe(3);
+      sql("DROP TRIGGER recusar");
+      expect((await ateCompletar(dono, fieldId, 12, 15000)).pontos).toEqual([{ data: D.h, ndviMedio: 0.2 }]);
+      expect(leituras()).toBe(3);
+    } finally {
+      await pararEApagar(svc);
+      await cat.parar();
+    }
+  }, 40000);
+});
+
 describe("a regra de passagem é a do talhão", () => {
   it("um ladrilho 95 % nublado sobre um talhão limpo entra na série", async () => {
     const cat = await iniciarCatalogoStac({
@@ -572,6 +601,23 @@ describe("regras de entrada", () => {
     const e = await falha(dono.api.monitoring.serie.query({ fieldId: semContorno }));
     expect(codigo(e)).toBe("PRECONDITION_FAILED");
     expect(e.message).toBe("Este talhão ainda não tem contorno; importe ou desenhe as zonas para ver o NDVI.");
+  });
+});
+
+describe("o ajuste de espera da composição, que não existe mais", () => {
+  it.each<{ caso: string; args: string[]; env: Record<string, string> }>([
+    { caso: "na linha de comando", args: ["--espera-composicao", "120"], env: {} },
+    { caso: "no ambiente", args: [], env: { LAVRINOX_ESPERA_COMPOSICAO: "120" } },
+  ])("$caso: o serviço inicia, avisa que o ignora, e a composição não espera", async ({ args, env }) => {
+    const svc = await iniciarServico({ args: ["--catalogo-imagens", "http://127.0.0.1:9", "--silencioso", ...args], env });
+    try {
+      const aviso = /aviso: --espera-composicao \(LAVRINOX_ESPERA_COMPOSICAO\) não tem mais efeito e foi ignorado/;
+      for (const inicio = Date.now(); !aviso.test(svc.registro()); await esperar(50)) expect(Date.now() - inicio).toBeLessThan(2000);
+      const dono = await registrar(svc.url);
+      expect(await dono.api.zones.ndviComposite.mutate({ contorno: poligonoWgs84(CAMPO) })).toEqual({ preenchendo: true });
+    } finally {
+      await pararEApagar(svc);
+    }
   });
 });
 

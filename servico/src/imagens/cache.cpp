@@ -1,5 +1,6 @@
 #include "imagens/cache.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -164,11 +165,12 @@ bool buscaRecente(Banco &b, const ChaveCache &k, int meses, int64_t desde) {
 
 namespace {
 
-// The ids of the scenes in a stored list, in order.
-std::string idsDasCenas(const std::vector<Cena> &cenas) {
-  std::string ids;
+// The ids of the scenes of a date, whatever order the catalogue gave them in.
+std::vector<std::string> idsDasCenas(const std::vector<Cena> &cenas) {
+  std::vector<std::string> ids;
   for (const auto &c : cenas)
-    ids += c.id + "\n";
+    ids.push_back(c.id);
+  std::sort(ids.begin(), ids.end());
   return ids;
 }
 

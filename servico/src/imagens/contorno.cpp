@@ -163,7 +163,7 @@ Grade gradeDoContorno(const Contorno &c, double metros, int maximo) {
   return g;
 }
 
-std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c) {
+std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c, std::optional<std::array<double, 2>> *ondeLer) {
   std::vector<uint8_t> dentro(g.celulas(), 0);
   std::vector<double> cortes;
   for (int linha = 0; linha < g.altura; ++linha) {
@@ -191,6 +191,8 @@ std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c) {
     int col = std::clamp(static_cast<int>((lon - g.oeste) / g.passoLon()), 0, g.largura - 1);
     int linha = std::clamp(static_cast<int>((g.norte - lat) / g.passoLat()), 0, g.altura - 1);
     dentro[static_cast<size_t>(linha) * g.largura + col] = 1;
+    if (ondeLer)
+      *ondeLer = std::array{lon, lat};
   }
   return dentro;
 }

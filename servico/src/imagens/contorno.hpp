@@ -47,8 +47,11 @@ Grade gradeDoContorno(const Contorno &c, double metros = 10, int maximo = 1000);
 // One byte per cell, row-major from the north-west corner: 1 when the cell's
 // centre lies inside the outline (even-odd over every ring, so holes are out).
 // An outline too small or thin to hold any centre gets the cell under its
-// centroid, so every outline has a reading.
-std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c);
+// centroid, so every outline has a reading; that cell is to be read at the
+// centroid itself (its own centre may fall off the outline), which
+// `ondeLer`, when given, is then set to ([longitude, latitude]).
+std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c,
+                                   std::optional<std::array<double, 2>> *ondeLer = nullptr);
 
 // Identifies the outline together with `fonte` (the imagery source), so that
 // cached results of one never answer for another.

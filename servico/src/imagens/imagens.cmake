@@ -24,6 +24,8 @@ add_executable(lavrinox-imagens-testes
   testes/unit/imagens_stac_test.cpp
   testes/unit/imagens_agenda_test.cpp
   testes/unit/imagens_poda_test.cpp
+  testes/unit/imagens_cache_test.cpp
+  testes/unit/imagens_leitor_test.cpp
 )
 target_link_libraries(lavrinox-imagens-testes PRIVATE lavrinox_servico_nucleo GTest::gtest_main)
 gtest_discover_tests(lavrinox-imagens-testes)

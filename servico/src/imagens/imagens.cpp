@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 namespace lavrinox::imagens {
 
@@ -81,6 +82,7 @@ std::string mesesAntes(const std::string &dia, int meses) {
 struct ServicoImagens::Geometria {
   Grade grade;
   std::vector<uint8_t> dentro;
+  std::optional<std::array<double, 2>> centroide; // where an outline holding no cell centre is read
 };
 
 // Filling one outline's passes over one period.
@@ -98,6 +100,14 @@ struct ServicoImagens::Trabalho {
   std::optional<std::string> falha; // the search's failure, or the disk's, for the user
   bool semEspaco = false;
   Relogio::time_point terminouEm;
+  std::multiset<Relogio::time_point> adiadas; // when each of its reads that waits for a retry is due
+
+  // Whether it takes one of its organisation's slots: it is searching, or
+  // some read of it is queued or running (not only waiting for a retry).
+  bool ocupaVaga(Relogio::time_point agora) const {
+    return !terminado && (!buscado || adiadas.empty() || static_cast<size_t>(restantes) > adiadas.size() ||
+                          *adiadas.begin() <= agora);
+  }
 };
 
 // Reading one date of one outline, for every job that needs it.
@@ -108,7 +118,8 @@ struct ServicoImagens::Leitura {
   std::vector<Cena> cenas;
   std::shared_ptr<const Geometria> geo;
   int tentativas = 0;
-  bool rodadaFeita = false; // its first round failed
+  bool rodadaFeita = false;                     // its first round failed
+  std::optional<Relogio::time_point> adiadaAte; // waiting for a retry due then
   std::vector<std::shared_ptr<Trabalho>> interessados;
 };
 
@@ -191,8 +202,9 @@ std::shared_ptr<ServicoImagens::Trabalho> ServicoImagens::garantirTrabalho(const
       return v;
     auto [de, ate] = faixa(trabalhos_, chave.org + "|");
     size_t daOrganizacao = 0;
+    auto agora = Relogio::now();
     for (auto it = de; it != ate; ++it)
-      daOrganizacao += !it->second->terminado;
+      daOrganizacao += it->second->ocupaVaga(agora);
     if (daOrganizacao >= kTrabalhosPorOrganizacao)
       throw ErroRpc(CodigoErro::TOO_MANY_REQUESTS, kMuitosTrabalhos);
     t->nome = nome;
@@ -228,7 +240,7 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
   auto geo = std::make_shared<Geometria>();
   try {
     geo->grade = gradeDoContorno(t->contorno);
-    geo->dentro = celulasDentro(geo->grade, t->contorno);
+    geo->dentro = celulasDentro(geo->grade, t->contorno, &geo->centroide);
     int64_t agora = agoraSegundos();
     if (!buscaRecente(banco_, t->chave, t->meses, agora - kValidadeBusca)) {
       auto cenas = fonte_->buscar(t->contorno, t->inicio, t->fim);
@@ -287,10 +299,15 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
         if (p.tentativas > 0)
           quando += std::chrono::seconds(std::max<int64_t>(0, p.tentadoEm + atraso(p.tentativas).count() - agoraS));
         novas.emplace_back(quando, l);
+      } else if (l->adiadaAte) {
+        t->adiadas.insert(*l->adiadaAte);
       }
       l->interessados.push_back(t);
       t->naRodada += !l->rodadaFeita;
     }
+    for (auto &[quando, l] : novas)
+      if (quando > agora)
+        adiar(*l, quando);
     if (t->restantes == 0)
       terminar(*t);
   }
@@ -304,8 +321,15 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
 }
 
 void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
+  {
+    std::lock_guard trava(m_);
+    retomar(*l);
+  }
   std::optional<std::string> falhaDisco;
   bool gravada = false;
+  // The read failed: true when asking again later may help (an outside
+  // failure that may pass, or anything else that went wrong here).
+  std::optional<bool> falhou;
   try {
     // Another period's job may have read it meanwhile.
     if (passagemALer(banco_, l->chave, l->data, kTentativas)) {
@@ -317,7 +341,7 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
       // date counts only once every one of them was read.
       for (const auto &cena : l->cenas) {
         try {
-          auto v = ndviDaCena(*fonte_, cena, g, dentro, config_.prazo);
+          auto v = ndviDaCena(*fonte_, cena, g, dentro, config_.prazo, l->geo->centroide);
           fonte_->liberar(cena);
           for (size_t i = 0; i < v.size(); ++i)
             if (std::isnan(ndvi[i]))
@@ -330,17 +354,7 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
         }
       }
       if (falha) {
-        bool ultima = !falha->passageira() || l->tentativas + 1 >= kTentativas;
-        gravarFalha(banco_, l->chave, l->data, agoraSegundos(), ultima, kTentativas);
-        if (!ultima) {
-          ++l->tentativas;
-          if (l->tentativas == kTentativasRodada) {
-            std::lock_guard trava(m_);
-            encerrarRodada(*l);
-          }
-          agenda_->agendarEm(Relogio::now() + atraso(l->tentativas), l->chave.org, [this, l] { lerPassagem(l); });
-          return;
-        }
+        falhou = falha->passageira();
       } else {
         gravarPassagem(banco_, l->chave, l->data, resumir(ndvi, dentro), g, ndvi);
         gravada = true;
@@ -350,6 +364,31 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
     std::fprintf(stderr, "imagens: passagem %s falhou: %s\n", l->data.c_str(), e.what());
     if (faltaEspaco(e))
       falhaDisco = kMensagemSemEspaco;
+    else
+      falhou = true;
+  }
+  if (falhou) {
+    bool ultima = !*falhou || l->tentativas + 1 >= kTentativas;
+    try {
+      gravarFalha(banco_, l->chave, l->data, agoraSegundos(), ultima, kTentativas);
+    } catch (const std::exception &e) {
+      // The count is kept here meanwhile.
+      std::fprintf(stderr, "imagens: falha da passagem %s não gravada: %s\n", l->data.c_str(), e.what());
+      if (faltaEspaco(e))
+        falhaDisco = kMensagemSemEspaco;
+    }
+    if (!ultima && !falhaDisco) {
+      ++l->tentativas;
+      auto quando = Relogio::now() + atraso(l->tentativas);
+      {
+        std::lock_guard trava(m_);
+        if (l->tentativas == kTentativasRodada)
+          encerrarRodada(*l);
+        adiar(*l, quando);
+      }
+      agenda_->agendarEm(quando, l->chave.org, [this, l] { lerPassagem(l); });
+      return;
+    }
   }
   bool acima = false;
   try {
@@ -376,6 +415,21 @@ void ServicoImagens::concluir(Leitura &l, const std::optional<std::string> &falh
       terminar(*t);
   }
   l.interessados.clear();
+}
+
+void ServicoImagens::adiar(Leitura &l, Relogio::time_point quando) {
+  l.adiadaAte = quando;
+  for (auto &t : l.interessados)
+    t->adiadas.insert(quando);
+}
+
+void ServicoImagens::retomar(Leitura &l) {
+  if (!l.adiadaAte)
+    return;
+  for (auto &t : l.interessados)
+    if (auto it = t->adiadas.find(*l.adiadaAte); it != t->adiadas.end())
+      t->adiadas.erase(it);
+  l.adiadaAte.reset();
 }
 
 void ServicoImagens::encerrarRodada(Leitura &l) {

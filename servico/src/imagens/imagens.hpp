@@ -36,17 +36,18 @@ struct RasterNdvi {
 // Dates whose scenes are all cloudier than this over the whole tile (in %)
 // are read after the others; the field's own cells decide whether they count.
 inline constexpr double kNuvensParaDepois = 90;
-// Reads of a date that fails for a passing reason: the first, then retries
-// after 1, 3, 9, 27... times the time-out for outside requests, at most an
-// hour apart. The first four make its first round: the composite waits for
+// Reads of a date that fails for a passing reason (or inside the service, but
+// for a full disk): the first, then retries after 1, 3, 9, 27... times the
+// time-out for outside requests, at most an hour apart. The first four make its first round: the composite waits for
 // that round only (a date read later makes it anew); the series reports
 // `preenchendo` while any retry is left. A date that failed every read counts
 // as failed until the search is renewed or the service starts again.
 inline constexpr int kTentativasRodada = 4;
 inline constexpr int kTentativas = 8;
 inline constexpr std::chrono::seconds kAtrasoMaximo{3600};
-// Outlines of one organisation being filled at once (more are refused until
-// some end); its tasks take at most half of the imagery's workers.
+// Outlines of one organisation being searched or read at once (more are
+// refused until some end; one whose reads only wait for a retry takes no
+// slot); its tasks take at most half of the imagery's workers.
 inline constexpr size_t kTrabalhosPorOrganizacao = 64;
 inline int fiosPorOrganizacao(int fios) { return std::max(1, (fios + 1) / 2); }
 
@@ -85,6 +86,10 @@ private:
   void lerPassagem(std::shared_ptr<Leitura> l);
   // Under the lock: the read is over for now; its jobs count it done.
   void concluir(Leitura &l, const std::optional<std::string> &falhaDisco);
+  // Under the lock: the read waits for a retry due at `quando` (its jobs'
+  // slots are free meanwhile); the retry begins.
+  void adiar(Leitura &l, Agenda::Relogio::time_point quando);
+  void retomar(Leitura &l);
   // Under the lock: the read failed its first round; its jobs' composites
   // no longer wait for it.
   void encerrarRodada(Leitura &l);

@@ -96,7 +96,21 @@ std::vector<T> lerBanda(SessaoGdal &sessao, const std::string &nome, GDALDataTyp
 } // namespace
 
 std::vector<float> ndviDaCena(const Fonte &fonte, const Cena &cena, const Grade &grade,
-                              const std::vector<uint8_t> &dentro, double prazo) {
+                              const std::vector<uint8_t> &dentro, double prazo,
+                              const std::optional<std::array<double, 2>> &ponto) {
+  if (ponto) {
+    // One cell of about a centimetre around the point: the nearest pixel of
+    // each band is the one under it.
+    constexpr double kMeioLado = 5e-8;
+    auto [lon, lat] = *ponto;
+    Grade g{1, 1, lon - kMeioLado, lat - kMeioLado, lon + kMeioLado, lat + kMeioLado};
+    float v = ndviDaCena(fonte, cena, g, {1}, prazo)[0];
+    std::vector<float> ndvi(grade.celulas(), NAN);
+    for (size_t i = 0; i < ndvi.size(); ++i)
+      if (dentro[i])
+        ndvi[i] = v;
+    return ndvi;
+  }
   iniciarGdal();
   SessaoGdal sessao(prazo, fonte.rotaArquivos());
   std::vector<std::string> nomes;

@@ -4,6 +4,7 @@
 #include "imagens/fontes.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 namespace lavrinox::imagens {
 
@@ -34,6 +35,18 @@ inline void adicionarOpcoes(CLI::App &app, ConfiguracaoImagens &c, const std::ve
                  "tamanho máximo das imagens de satélite guardadas no banco (MB); as menos usadas saem")
       ->check(CLI::Range(int64_t{1}, int64_t{1} << 30))
       ->envname("LAVRINOX_CACHE_IMAGENS");
+  // Earlier versions waited this long for a composite; a deployment that still
+  // sets it starts, told that nothing waits any more.
+  app.add_option_function<std::string>(
+         "--espera-composicao",
+         [](const std::string &) {
+           std::fprintf(stderr, "aviso: --espera-composicao (LAVRINOX_ESPERA_COMPOSICAO) não tem mais efeito e foi "
+                                "ignorado: zones.ndviComposite responde {\"preenchendo\":true} até a composição ficar "
+                                "pronta, e a página pergunta de novo.\n");
+         },
+         "sem efeito (ignorado): a composição não espera mais pelas imagens")
+      ->envname("LAVRINOX_ESPERA_COMPOSICAO")
+      ->group("");
 }
 
 } // namespace lavrinox::imagens

@@ -15,6 +15,10 @@ constexpr int kItensPorPagina = 100;
 constexpr int kMaximoPaginas = 50;
 // A page of 100 Sentinel-2 items takes a megabyte or two.
 constexpr size_t kRespostaMaxima = 8 * 1024 * 1024;
+// All the pages of one search together: past either, the search is refused
+// and nothing of it is kept.
+constexpr size_t kBuscaMaxima = 64 * 1024 * 1024;
+constexpr size_t kItensMaximos = 10000;
 
 // A calendar date YYYY-MM-DD that exists.
 bool dataValida(const std::string &d) {
@@ -131,7 +135,7 @@ FonteStac::FonteStac(const ConfiguracaoImagens &config) : config_(config) {
   unsetenv("NO_PROXY");
 }
 
-nlohmann::json FonteStac::pedir(const std::string &url, const nlohmann::json *corpo) const {
+nlohmann::json FonteStac::pedir(const std::string &url, const nlohmann::json *corpo, size_t &bytes) const {
   SessaoGdal sessao(config_.prazo, saida_->rota("catalogo"));
   CPLStringList opcoes;
   std::string prazo = std::to_string(static_cast<int>(config_.prazo < 1 ? 1 : config_.prazo));
@@ -169,6 +173,7 @@ nlohmann::json FonteStac::pedir(const std::string &url, const nlohmann::json *co
   if (status != 0 || !erro.empty())
     throw FalhaExterna("Não foi possível consultar o catálogo de imagens de satélite. Tente novamente mais tarde.",
                        url + ": " + erro);
+  bytes = dados.size();
   auto j = nlohmann::json::parse(dados, nullptr, false);
   if (j.is_discarded())
     throw FalhaExterna("O catálogo de imagens de satélite deu uma resposta que não é JSON.");
@@ -184,8 +189,16 @@ std::vector<Cena> FonteStac::buscar(const Contorno &c, const std::string &inicio
   nlohmann::json corpo = corpoBusca(config_.colecao, c, inicio, fim);
   bool post = true;
   std::vector<Cena> cenas;
+  size_t bytes = 0;
   for (int pagina = 0; pagina < kMaximoPaginas; ++pagina) {
-    PaginaStac p = lerPagina(pedir(url, post ? &corpo : nullptr), corpo);
+    size_t daPagina = 0;
+    PaginaStac p = lerPagina(pedir(url, post ? &corpo : nullptr, daPagina), corpo);
+    bytes += daPagina;
+    if (bytes > kBuscaMaxima || cenas.size() + p.cenas.size() > kItensMaximos)
+      throw FalhaExterna("O catálogo de imagens de satélite devolveu cenas demais para este contorno e período; a "
+                         "busca foi interrompida.",
+                         url + ": " + std::to_string(bytes) + " bytes, " +
+                             std::to_string(cenas.size() + p.cenas.size()) + " cenas");
     for (auto &cena : p.cenas)
       cenas.push_back(std::move(cena));
     if (!p.proxima)

@@ -34,7 +34,8 @@ public:
   std::string identidade() const override { return "stac " + config_.catalogo + " " + config_.colecao; }
 
 private:
-  nlohmann::json pedir(const std::string &url, const nlohmann::json *corpo) const;
+  // `bytes`: the answer's size.
+  nlohmann::json pedir(const std::string &url, const nlohmann::json *corpo, size_t &bytes) const;
   ConfiguracaoImagens config_;
   // Every request, redirects included, reaches only the catalogue (searches)
   // or the allowed hosts (band files).

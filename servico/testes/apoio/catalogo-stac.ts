@@ -49,10 +49,14 @@ export interface OpcoesCatalogo {
   baseArquivos?: string;
   /** Items per page at most (the request's limit otherwise). */
   porPagina?: number;
+  /** Items per page whatever the request's limit (a catalogue that ignores it). */
+  paginaFixa?: number;
   /** Every item whatever the period asked for (a catalogue that ignores `datetime`). */
   semFiltroDePeriodo?: boolean;
   /** Bytes of padding in each search answer (a catalogue whose pages are huge). */
   enchimentoBytes?: number;
+  /** Search answers carry a Content-Length (else they are sent chunked). */
+  comTamanho?: boolean;
 }
 
 export interface PedidoArquivo {
@@ -83,7 +87,7 @@ export function utmParaWgs84(pontos: [number, number][], epsg = EPSG_PADRAO): [n
   const saida = execFileSync(
     "gdaltransform",
     ["-s_srs", `EPSG:${epsg}`, "-t_srs", "EPSG:4326", "-output_xy"],
-    { input: pontos.map((p) => p.join(" ")).join("\n") + "\n" },
+    { input: pontos.map((p) => p.join(" ")).join("\n") + "\n", maxBuffer: 256 << 20 },
   ).toString();
   return saida
     .trim()
@@ -239,15 +243,16 @@ export async function iniciarCatalogoStac(opcoes: OpcoesCatalogo): Promise<Catal
       .filter((i) => opcoes.semFiltroDePeriodo || ((de === ".." || i.properties.datetime >= de) && (ate === ".." || i.properties.datetime <= ate)))
       .filter((i) => !area || cruza(i.bbox, area))
       .sort((a, b) => (a.properties.datetime < b.properties.datetime ? 1 : -1));
-    const limite = Math.min(corpo.limit ?? 10, opcoes.porPagina ?? Infinity);
+    const limite = opcoes.paginaFixa ?? Math.min(corpo.limit ?? 10, opcoes.porPagina ?? Infinity);
     const inicio = Number(corpo.next ?? 0);
     const pagina = todos.slice(inicio, inicio + limite);
     const links: any[] = [{ rel: "self", href: `${url}/search`, method: "POST" }];
     if (inicio + limite < todos.length)
       links.push({ rel: "next", href: `${url}/search`, method: "POST", body: { next: String(inicio + limite) }, merge: true });
     const enchimento = opcoes.enchimentoBytes ? { "lavrinox:enchimento": "x".repeat(opcoes.enchimentoBytes) } : {};
-    res.writeHead(200, { "content-type": "application/geo+json" });
-    res.end(JSON.stringify({ type: "FeatureCollection", features: pagina, links, numberMatched: todos.length, ...enchimento }));
+    const texto = JSON.stringify({ type: "FeatureCollection", features: pagina, links, numberMatched: todos.length, ...enchimento });
+    res.writeHead(200, { "content-type": "application/geo+json", ...(opcoes.comTamanho ? { "content-length": Buffer.byteLength(texto) } : {}) });
+    res.end(texto);
   }
 
   function servirArquivo(req: IncomingMessage, res: ServerResponse, caminho: string) {
