@@ -505,9 +505,8 @@ describe("error panel", () => {
       await entrar(SEM_ORG.email, SEM_ORG.senha);
       const painel = pagina.getByRole("heading", { name: "Algo deu errado nesta tela" });
       await painel.waitFor();
-      const mensagem = await pagina.getByRole("main").locator("p").innerText();
-      expect(mensagem).not.toBe("");
-      expect(mensagem).not.toBe("Erro inesperado.");
+      // React's own English text of the fault stays on the console.
+      expect(await pagina.getByRole("main").locator("p").innerText()).toBe("Erro inesperado.");
       await pagina.getByRole("button", { name: "Tentar de novo" }).click();
       await painel.waitFor();
 
