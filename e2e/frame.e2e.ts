@@ -180,7 +180,8 @@ describe("sign-in, shell and session", () => {
     await pagina.reload();
     await botaoSair().waitFor();
     expect(chamadas.slice(antes).filter((c) => c === "auth.refresh")).toHaveLength(1);
-    expect(chamadas.slice(antes, antes + 3)).toEqual(["auth.me", "auth.refresh", "auth.me"]);
+    // A list the page left asking before the reload may be logged among them.
+    expect(chamadas.slice(antes).filter((c) => c.startsWith("auth.")).slice(0, 3)).toEqual(["auth.me", "auth.refresh", "auth.me"]);
     const [acesso, renovacao] = await pagina.evaluate(() => [
       localStorage.getItem("lavrinox.accessToken"),
       localStorage.getItem("lavrinox.refreshToken"),
