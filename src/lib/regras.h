@@ -1,7 +1,7 @@
 #pragma once
-// Rules of the web view's requests, applied by the web processes' extension: local files
-// are always refused; the host's test build also rewrites origins (the page's service
-// address to this run's service) and lets only some addresses through.
+// The request rules of the host's test build, applied by its web processes' extension:
+// local files refused (as the shipped extension does), origins rewritten (the page's service
+// address to this run's service), only some addresses let through.
 #include <optional>
 #include <string>
 #include <string_view>

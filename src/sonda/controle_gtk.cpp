@@ -191,6 +191,8 @@ public:
 
   std::string page_policy(const std::string &policy) override { return policy_with_rewrites(policy, rules_); }
 
+  const char *extension_folder() const override { return "lavrinox-sonda"; }
+
   void window_created(GtkWindow *window, WebKitWebView *view) override {
     WebKitUserContentManager *content = webkit_web_view_get_user_content_manager(view);
     const std::string own_pages = std::string(kPageOrigin) + "/*";

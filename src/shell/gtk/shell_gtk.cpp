@@ -44,9 +44,11 @@ void use_product_language() {
   setenv("LANGUAGE", "pt_BR:pt", 1);
 }
 
-fs::path web_extension_folder() {
+// lib/lavrinox beside the program's folder, or the additions' own folder there.
+fs::path web_extension_folder(const gtk::Additions *additions) {
   const auto exe = current_executable();
-  return exe ? exe->parent_path().parent_path() / "lib" / "lavrinox" : fs::path();
+  return exe ? exe->parent_path().parent_path() / "lib" / (additions ? additions->extension_folder() : "lavrinox")
+             : fs::path();
 }
 
 bool same_origin(const char *uri) {
@@ -138,7 +140,7 @@ private:
 
     const char *languages[] = {kLanguage, nullptr};
     webkit_web_context_set_preferred_languages(web_context_, languages);
-    webkit_web_context_set_web_extensions_directory(web_context_, web_extension_folder().c_str());
+    webkit_web_context_set_web_extensions_directory(web_context_, web_extension_folder(additions_.get()).c_str());
     webkit_web_context_set_web_extensions_initialization_user_data(web_context_, extension_settings());
 
     webkit_web_context_register_uri_scheme(web_context_, kScheme, &GtkApp::on_scheme_request, this, nullptr);
@@ -472,7 +474,7 @@ public:
     avoid_gl_without_gpu();
     if (!gtk_init_check(nullptr, nullptr))
       return {nullptr, "não foi possível abrir a tela gráfica (verifique a variável DISPLAY ou WAYLAND_DISPLAY)"};
-    const auto extension = web_extension_folder() / "liblavrinox-web.so";
+    const auto extension = web_extension_folder(additions_.get()) / "liblavrinox-web.so";
     if (!fs::exists(extension))
       return {nullptr, "a extensão da visualização web não foi encontrada em " + extension.string()};
     return {std::make_unique<GtkApp>(std::move(builder), std::move(context), additions_), {}};

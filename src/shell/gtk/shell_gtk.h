@@ -23,6 +23,8 @@ public:
   virtual std::string page_policy(const std::string &policy) = 0;
   // A window and its view, before the view loads its first page.
   virtual void window_created(GtkWindow *window, WebKitWebView *view) = 0;
+  // The folder, beside the program's own lib folder, holding the web extension it loads.
+  virtual const char *extension_folder() const = 0;
 };
 
 } // namespace gtk

@@ -1,9 +1,11 @@
 // Web-process side of the shell: the page's command bridge, offered only to the main
-// frame of the program's own origin and checked again on every call, and the request
-// rules (local files always refused). Its settings come from the window process at the
-// web process's start; none of them is visible to page script.
+// frame of the program's own origin and checked again on every call, and the refusal of
+// local files. The host's test build compiles it with the request rules too (origins
+// rewritten, only some addresses let through). Its settings come from the window process
+// at the web process's start; none of them is visible to page script.
 #include <webkit2/webkit-web-extension.h>
 
+#include <optional>
 #include <string>
 
 #include "enderecos.h"
@@ -16,7 +18,9 @@ constexpr const char *kBridgeMessage = "lavrinox-ponte";
 struct Settings {
   WebKitWebExtension *extension = nullptr;
   std::string key;
+#ifdef LAVRINOX_REGRAS_DE_TESTE
   lavrinox::RequestRules rules;
+#endif
 };
 Settings *settings = nullptr;
 
@@ -28,9 +32,21 @@ bool own_main_frame(WebKitFrame *frame) {
   return parts && parts->scheme == "lavrinox" && parts->host == "localhost";
 }
 
+// The address to load instead, or nothing when the request is refused.
+std::optional<std::string> admitted(const char *uri) {
+#ifdef LAVRINOX_REGRAS_DE_TESTE
+  return lavrinox::apply_request_rules(settings->rules, uri ? uri : "");
+#else
+  const auto parts = uri ? lavrinox::address_parts(uri) : std::nullopt;
+  if (!parts || parts->scheme == "file")
+    return std::nullopt;
+  return std::string(uri);
+#endif
+}
+
 gboolean on_send_request(WebKitWebPage *page, WebKitURIRequest *request, WebKitURIResponse *, gpointer) {
   const char *uri = webkit_uri_request_get_uri(request);
-  const auto address = lavrinox::apply_request_rules(settings->rules, uri ? uri : "");
+  const auto address = admitted(uri);
   if (!address) {
     WebKitUserMessage *message =
         webkit_user_message_new(lavrinox::kRefusedRequestMessage, g_variant_new_string(uri ? uri : ""));
@@ -144,6 +160,7 @@ void on_page_created(WebKitWebExtension *, WebKitWebPage *page, gpointer) {
   g_signal_connect(page, "send-request", G_CALLBACK(&on_send_request), nullptr);
 }
 
+#ifdef LAVRINOX_REGRAS_DE_TESTE
 lavrinox::RequestRules rules_from(GVariant *rewrites, GVariant *allow_only) {
   lavrinox::RequestRules rules;
   GVariantIter iter;
@@ -162,17 +179,20 @@ lavrinox::RequestRules rules_from(GVariant *rewrites, GVariant *allow_only) {
   }
   return rules;
 }
+#endif
 
 } // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension *extension,
                                                                                const GVariant *data) {
-  settings = new Settings{extension, {}, {}};
+  settings = new Settings();
+  settings->extension = extension;
   auto *dict = const_cast<GVariant *>(data);
   if (dict && g_variant_is_of_type(dict, G_VARIANT_TYPE_VARDICT)) {
     const char *key = nullptr;
     if (g_variant_lookup(dict, "chave", "&s", &key))
       settings->key = key;
+#ifdef LAVRINOX_REGRAS_DE_TESTE
     GVariant *rewrites = g_variant_lookup_value(dict, "reescritas", G_VARIANT_TYPE("a(ss)"));
     GVariant *allow_only = g_variant_lookup_value(dict, "somente", G_VARIANT_TYPE("as"));
     settings->rules = rules_from(rewrites, allow_only);
@@ -180,6 +200,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
       g_variant_unref(rewrites);
     if (allow_only)
       g_variant_unref(allow_only);
+#endif
   }
   g_signal_connect(extension, "page-created", G_CALLBACK(&on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(&on_window_object_cleared),
