@@ -1,6 +1,7 @@
 // libFuzzer target over the wire decoder, the envelope and every procedure's
 // input reader: the first byte picks a procedure (255: the bytes are a raw
 // request target), the rest is its input, sent as an organisation owner.
+#include "endereco_padrao.hpp"
 #include "http/atendimento.hpp"
 #include "rotas/contexto.hpp"
 #include "servico.hpp"
@@ -28,7 +29,7 @@ Pedido pedido(const std::string &metodo, const std::string &alvo, const std::str
   p.metodo = metodo;
   p.alvo = alvo;
   p.corpo = corpo;
-  p.host = "127.0.0.1:7431";
+  p.host = std::string(kEnderecoPadrao) + ":" + std::to_string(kPortaPadrao);
   p.cliente = "127.0.0.1";
   if (!token.empty())
     p.authorization = "Bearer " + token;
