@@ -248,6 +248,27 @@ describe("closing a form dialog with something typed asks first", () => {
 });
 
 describe("dialogs above maps", () => {
+  test("a toast over the zone editor's map is painted above it", async () => {
+    await irPara(`/zonas/novo?field=${talhaoId}`);
+    await pagina.locator(".leaflet-container").waitFor();
+    await botao("Gerar grade").click();
+    const aviso = toast(pagina, /zonas geradas$/);
+    await aviso.waitFor();
+    await semAnimacoes(pagina);
+    const pintura = await aviso.evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      const [x, y] = [r.left + r.width / 2, r.top + r.height / 2];
+      const mapa = document.querySelector(".leaflet-container")!.getBoundingClientRect();
+      const topo = document.elementFromPoint(x, y)!;
+      return { sobreOMapa: x > mapa.left && x < mapa.right && y > mapa.top && y < mapa.bottom, dentro: el.contains(topo) };
+    });
+    // Only a toast that lies over the map tells anything.
+    expect(pintura).toEqual({ sobreOMapa: true, dentro: true });
+    await menu("Análises").click();
+    await botao("Sair sem salvar").click();
+    await expect.poll(() => rotaAtual(pagina)).toBe("/analises");
+  }, 60000);
+
   test("deleting the zone set: the question's title and Cancelar are painted over the zone map", async () => {
     await irPara(`/talhoes/${talhaoId}`);
     await pagina.locator(".leaflet-container path").first().waitFor();
