@@ -8,7 +8,7 @@ import type { ClassesCor, Zona } from "../geo/tipos";
 import { ATRIBUICAO_ESRI_COMPLETA, ZOOM_MAXIMO } from "./camadas";
 import { acompanharCaixa, caixaVazia } from "./caixaMapa";
 import { focarSemRolar } from "./foco";
-import { CamadaRotulos, type Rotulo } from "./camadaRotulos";
+import { CamadaRotulos } from "./camadaRotulos";
 import {
   ELEVACAO_ROTULO,
   ESTILO_HOVER,
@@ -16,10 +16,8 @@ import {
   colecaoDasZonas,
   corCss,
   enquadramento,
-  escalaDoRotulo,
   estiloZona,
-  numeroRotuloZona,
-  pontoDoRotulo,
+  rotulosDasZonas,
   tooltipZonaHtml,
   type ColecaoMapa,
   type FeicaoMapa,
@@ -160,35 +158,13 @@ function CamadaZonas({ colecao, classes, campo, selecionadaId, onZonaClick }: Pr
   return null;
 }
 
-// Label points are computed in slices after the zones are drawn, so the map shows at once.
-const ROTULOS_POR_FATIA = 300;
-
 /** Zone numbers in the middle of each zone where they fit, letting the pointer through to the zone. */
 export function RotulosZonas({ colecao }: { colecao: ColecaoMapa }) {
   const mapa = useMap();
   useEffect(() => {
-    const rotulos: Rotulo[] = [];
-    let camada: CamadaRotulos | null = null;
-    let proxima = 0;
-    let espera: ReturnType<typeof setTimeout> | undefined;
-    const fatia = () => {
-      const fim = Math.min(colecao.features.length, proxima + ROTULOS_POR_FATIA);
-      for (; proxima < fim; proxima++) {
-        const f = colecao.features[proxima];
-        if (!ehArea(f)) continue;
-        const numero = numeroRotuloZona(f.properties);
-        if (numero === null) continue;
-        const [lon, lat] = pontoDoRotulo(f.geometry);
-        const texto = String(numero);
-        if (Number.isFinite(lat) && Number.isFinite(lon)) rotulos.push({ lat, lon, texto, escala: escalaDoRotulo(f.geometry, texto) });
-      }
-      if (proxima < colecao.features.length) espera = setTimeout(fatia, 0);
-      else camada = new CamadaRotulos(rotulos, ELEVACAO_ROTULO).addTo(mapa);
-    };
-    espera = setTimeout(fatia, 0);
+    const camada = new CamadaRotulos(rotulosDasZonas(colecao), ELEVACAO_ROTULO).addTo(mapa);
     return () => {
-      clearTimeout(espera);
-      camada?.remove();
+      camada.remove();
     };
   }, [mapa, colecao]);
   return null;

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test, vi } from "vitest";
 import L from "leaflet";
 import type { GeometriaZona } from "../geo/tipos";
-import { CamadaRotulos, type Rotulo } from "./camadaRotulos";
-import { caixaDoRotulo, escalaParaCaber } from "./espacoRotulo";
+import { CamadaRotulos, rotuloNoLugar, type Rotulo } from "./camadaRotulos";
+import { caixaDoRotulo, escalaMinimaParaCaber, escalaParaCaber } from "./espacoRotulo";
 
 const retangulo = (lon: number, lat: number, largura: number, altura: number): GeometriaZona => ({
   type: "Polygon",
@@ -62,6 +62,28 @@ describe("room for a zone's number", () => {
     expect(escalaParaCaber({ type: "Point", coordinates: [0, 0] } as never, [0, 0], caixaDoRotulo("1", 0.5))).toBe(Infinity);
   });
 
+  test.each([
+    ["a centred square", retangulo(-51.2, -23.3, 0.001, 0.001), centro(-51.2, -23.3, 0.001, 0.001), "7"],
+    ["a wide strip", retangulo(0, 0, 0.004, 0.0005), centro(0, 0, 0.004, 0.0005), "1234"],
+    ["a square at 60° S", retangulo(-51.2, -60, 0.001, 0.001), centro(-51.2, -60, 0.001, 0.001), "7"],
+  ])("the bound from the extent alone is the fitting scale of %s", (_, geometria, ponto, texto) => {
+    const caixa = caixaDoRotulo(texto, 0.5);
+    const [[o, s], , [l, n]] = geometria.coordinates[0] as number[][];
+    expect(escalaMinimaParaCaber([o, s, l, n], caixa) / escalaParaCaber(geometria, ponto, caixa)).toBeCloseTo(1, 2);
+  });
+
+  test.each([
+    ["a diamond", [[0.001, 0], [0, 0.001], [-0.001, 0], [0, -0.001], [0.001, 0]], [0, 0]],
+    ["an L", [[0, 0], [0.002, 0], [0.002, 0.0006], [0.0006, 0.0006], [0.0006, 0.002], [0, 0.002], [0, 0]], [0.0003, 0.0003]],
+    ["a square labelled off its centre", retangulo(0, 0, 0.001, 0.001).coordinates[0] as number[][], [0.0003, 0.0006]],
+  ])("the bound from the extent never exceeds the fitting scale of %s", (_, anel, ponto) => {
+    const caixa = caixaDoRotulo("12", 0.5);
+    const xs = anel.map((p) => p[0]);
+    const ys = anel.map((p) => p[1]);
+    const limites = [Math.min(...xs), Math.min(...ys), Math.max(...xs), Math.max(...ys)];
+    expect(escalaMinimaParaCaber(limites, caixa)).toBeLessThan(escalaParaCaber({ type: "Polygon", coordinates: [anel] }, ponto, caixa));
+  });
+
   test("at 60° S the projection doubles a square's height: its sides, not its top, then limit the number", () => {
     const caixa = caixaDoRotulo("7", 0.5);
     expect(escalaQuadrado("7", 0.5, 0)).toBeCloseTo(caixa.acima / 0.0005, -1);
@@ -84,15 +106,21 @@ describe("labels layer", () => {
   const visiveis = () =>
     [...document.querySelectorAll<HTMLElement>("[data-rotulos] > div")].filter((d) => !d.hidden).map((d) => d.textContent);
 
-  test("a label shows from the scale at which it fits, hides again below it, and the blocks keep the labels' order", () => {
+  /** A map of 800 × 600 pixels (the test document lays nothing out). */
+  function novoMapa(centro: [number, number], zoom: number): L.Map {
     const div = document.createElement("div");
+    Object.defineProperties(div, { clientWidth: { value: 800 }, clientHeight: { value: 600 } });
     document.body.append(div);
-    mapa = L.map(div, { center: [0, 0], zoom: 4 });
+    return L.map(div, { center: centro, zoom });
+  }
+
+  test("a label shows from the scale at which it fits, hides again below it, and the blocks keep the labels' order", () => {
+    mapa = novoMapa([0, 0], 4);
     const rotulos: Rotulo[] = [
-      { lat: 0, lon: 0, texto: "1", escala: escalaNoZoom(3) },
-      { lat: 0, lon: 1, texto: "2", escala: escalaNoZoom(7.5) },
-      { lat: 0, lon: 2, texto: "3", escala: escalaNoZoom(4.5) },
-      { lat: 0, lon: 3, texto: "4", escala: Infinity },
+      rotuloNoLugar("1", { lat: 0, lon: 0, escala: escalaNoZoom(3) }),
+      rotuloNoLugar("2", { lat: 0, lon: 1, escala: escalaNoZoom(7.5) }),
+      rotuloNoLugar("3", { lat: 0, lon: 2, escala: escalaNoZoom(4.5) }),
+      rotuloNoLugar("4", { lat: 0, lon: 3, escala: Infinity }),
     ];
     new CamadaRotulos(rotulos, 0.5).addTo(mapa);
     expect(visiveis()).toEqual(["1"]);
@@ -107,5 +135,29 @@ describe("labels layer", () => {
     expect([bloco.style.left, bloco.style.top]).toEqual([`${ponto.x}px`, `${ponto.y}px`]);
     mapa.setZoom(4, { animate: false });
     expect(visiveis()).toEqual(["1"]);
+  });
+
+  test("a label's point is searched once, when it could fit and its zone is near the view; a move brings in the far ones", () => {
+    mapa = novoMapa([0, 0], 4);
+    // Zones 0.01° wide, one at the centre and one 0.2° east: at zoom 14 the view is 0.07° wide.
+    const zona = (texto: string, lon: number): Rotulo => ({
+      texto,
+      limites: [lon - 0.005, -0.005, lon + 0.005, 0.005],
+      escalaMinima: escalaNoZoom(12),
+      lugar: vi.fn(() => ({ lat: 0, lon, escala: escalaNoZoom(13) })),
+    });
+    const rotulos = [zona("1", 0), zona("2", 0.2)];
+    const buscas = () => rotulos.map((r) => vi.mocked(r.lugar).mock.calls.length);
+    new CamadaRotulos(rotulos, 0.5).addTo(mapa);
+    mapa.setZoom(11, { animate: false });
+    expect(buscas()).toEqual([0, 0]);
+    mapa.setZoom(14, { animate: false });
+    expect([buscas(), visiveis()]).toEqual([[1, 0], ["1"]]);
+    // Moves as a drag makes them, each shorter than the view (a longer one resets the view).
+    for (let i = 0; i < 4; i++) mapa.panBy([0.05 * escalaNoZoom(14), 0], { animate: false });
+    expect([buscas(), visiveis()]).toEqual([[1, 1], ["1", "2"]]);
+    mapa.setZoom(12, { animate: false });
+    mapa.setZoom(15, { animate: false });
+    expect([buscas(), visiveis()]).toEqual([[1, 1], ["1", "2"]]);
   });
 });

@@ -1,6 +1,7 @@
 // Whether a zone's number fits inside the zone at a map scale. The label's box (its text, the
 // halo and a margin, placed around the label point) must not cross the zone's outline; the
 // smallest scale at which it does not is computed once per label, so a zoom only compares numbers.
+// Below a cheaper bound, from the zone's extent alone, the label's point need not be searched.
 import type { GeometriaGeoJson } from "../geo/tipos";
 
 /** Pixel size of the label text: bold 13 px, each character at most 0.7 em wide, a 3 px halo. */
@@ -88,4 +89,16 @@ export function escalaParaCaber(geometria: GeometriaGeoJson | null | undefined, 
     }
   }
   return menor > 0 && Number.isFinite(menor) ? 1 / menor : Infinity;
+}
+
+/**
+ * A scale below which the label cannot fit in a zone of this extent ([west, south, east, north]):
+ * its box would be wider or taller than the zone's own. `escalaParaCaber` is never below it (a
+ * box inside the zone is inside its extent) and is close to it for a rectangle labelled at its centre.
+ */
+export function escalaMinimaParaCaber(limites: readonly number[], caixa: CaixaRotulo): number {
+  const largura = limites[2] - limites[0];
+  const altura = mercator(limites[3]) - mercator(limites[1]);
+  if (!(largura > 0) || !(altura > 0)) return Infinity;
+  return Math.max((caixa.esquerda + caixa.direita) / largura, (caixa.acima + caixa.abaixo) / altura);
 }

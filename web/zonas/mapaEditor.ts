@@ -8,7 +8,7 @@ import { pontoRotuloZona } from "../geo/rotulo";
 import { acompanharCaixa, caixaVazia } from "./caixaMapa";
 import { ATRIBUICAO_ESRI_CURTA, camadaLugares, camadaRuas, camadaSatelite, camadaTransportes } from "./camadas";
 import { focarSemRolar } from "./foco";
-import { CamadaRotulos, type Rotulo } from "./camadaRotulos";
+import { CamadaRotulos, rotuloNoLugar, type LugarRotulo, type Rotulo } from "./camadaRotulos";
 import { caixaDoRotulo, escalaParaCaber } from "./espacoRotulo";
 import type { FeicaoZona } from "./salvarZoneamento";
 
@@ -83,6 +83,7 @@ export class MapaEditor {
   private agendarRotulos(numerados: { geometria: Feature["geometry"]; numero: unknown }[]): void {
     const trabalho = ++this.trabalhoRotulos;
     const rotulos: Rotulo[] = [];
+    const lugares: LugarRotulo[] = [];
     let proximo = 0;
     const fatia = () => {
       if (trabalho !== this.trabalhoRotulos) return;
@@ -90,11 +91,13 @@ export class MapaEditor {
         const { geometria, numero } = numerados[proximo];
         const [lon, lat] = pontoRotuloZona(geometria);
         const texto = String(numero);
-        if (Number.isFinite(lon) && Number.isFinite(lat))
-          rotulos.push({ lat, lon, texto, escala: escalaParaCaber(geometria, [lon, lat], caixaDoRotulo(texto, ELEVACAO_NUMERO)) });
+        if (!Number.isFinite(lon) || !Number.isFinite(lat)) continue;
+        const lugar = { lat, lon, escala: escalaParaCaber(geometria, [lon, lat], caixaDoRotulo(texto, ELEVACAO_NUMERO)) };
+        lugares.push(lugar);
+        rotulos.push(rotuloNoLugar(texto, lugar));
       }
       if (proximo < numerados.length) return void setTimeout(fatia, 0);
-      for (const r of rotulos)
+      for (const r of lugares)
         L.circleMarker([r.lat, r.lon], { radius: 4, color: "#111", weight: 1.5, fillColor: "#fde725", fillOpacity: 1, interactive: false, pmIgnore: true }).addTo(this.pontos);
       const anteriores = this.numeros?.rotulos ?? [];
       this.numeros?.remove();

@@ -5,7 +5,8 @@ import { PALETA_DOSE_PADRAO, corDaClasse, criarClassesCor } from "../geo/cores";
 import { lerNumero } from "../geo/numero";
 import { pontoRotuloZona } from "../geo/rotulo";
 import type { ClassesCor, Cor, GeometriaGeoJson, GeometriaZona, Zona } from "../geo/tipos";
-import { caixaDoRotulo, escalaParaCaber } from "./espacoRotulo";
+import type { Rotulo } from "./camadaRotulos";
+import { caixaDoRotulo, escalaMinimaParaCaber, escalaParaCaber } from "./espacoRotulo";
 import { formatarNumero } from "../app/comum/formatos";
 
 export interface PropriedadesMapa {
@@ -135,7 +136,7 @@ export function numeroRotuloZona(props: Record<string, unknown>): number | null 
 const pontosCalculados = new WeakMap<object, number[]>();
 
 /** The label point of a geometry, computed once per geometry object (redraws after dose edits reuse it). */
-export function pontoDoRotulo(geometria: GeometriaZona): number[] {
+function pontoDoRotulo(geometria: GeometriaZona): number[] {
   let p = pontosCalculados.get(geometria);
   if (!p) {
     p = pontoRotuloZona(geometria);
@@ -150,7 +151,7 @@ export const ELEVACAO_ROTULO = 0.5;
 const escalasCalculadas = new WeakMap<object, { texto: string; escala: number }>();
 
 /** The smallest map scale at which the number fits in the zone, kept per geometry object like its point. */
-export function escalaDoRotulo(geometria: GeometriaZona, texto: string): number {
+function escalaDoRotulo(geometria: GeometriaZona, texto: string): number {
   const guardada = escalasCalculadas.get(geometria);
   if (guardada?.texto === texto) return guardada.escala;
   const escala = escalaParaCaber(geometria, pontoDoRotulo(geometria), caixaDoRotulo(texto, ELEVACAO_ROTULO));
@@ -158,26 +159,61 @@ export function escalaDoRotulo(geometria: GeometriaZona, texto: string): number 
   return escala;
 }
 
-/** [west, south, east, north] of every position of the features; null when there is none. */
-export function limitesDaColecao(colecao: ColecaoMapa): [number, number, number, number] | null {
-  let [o, s, l, n] = [Infinity, Infinity, -Infinity, -Infinity];
-  const pilha: unknown[] = colecao.features.map((f) => f.geometry?.coordinates);
+type Limites = [number, number, number, number];
+
+/** Widens [west, south, east, north] to the finite positions nested in the arrays of `pilha` (which it empties). */
+function estenderLimites(limites: Limites, pilha: unknown[]): void {
   while (pilha.length > 0) {
     const v = pilha.pop();
     if (!Array.isArray(v)) continue;
     if (typeof v[0] === "number" && typeof v[1] === "number") {
       if (!Number.isFinite(v[0]) || !Number.isFinite(v[1])) continue;
-      if (v[0] < o) o = v[0];
-      if (v[0] > l) l = v[0];
-      if (v[1] < s) s = v[1];
-      if (v[1] > n) n = v[1];
+      if (v[0] < limites[0]) limites[0] = v[0];
+      if (v[0] > limites[2]) limites[2] = v[0];
+      if (v[1] < limites[1]) limites[1] = v[1];
+      if (v[1] > limites[3]) limites[3] = v[1];
     } else for (const item of v) pilha.push(item);
   }
-  return o <= l && s <= n ? [o, s, l, n] : null;
+}
+
+const semLimites = (): Limites => [Infinity, Infinity, -Infinity, -Infinity];
+const comPosicoes = (l: Limites): Limites | null => (l[0] <= l[2] && l[1] <= l[3] ? l : null);
+
+/** [west, south, east, north] of every position of the features; null when there is none. */
+export function limitesDaColecao(colecao: ColecaoMapa): Limites | null {
+  const limites = semLimites();
+  estenderLimites(limites, colecao.features.map((f) => f.geometry?.coordinates));
+  return comPosicoes(limites);
+}
+
+/** The zone numbers to write on the map, each searching its point only when asked. */
+export function rotulosDasZonas(colecao: ColecaoMapa): Rotulo[] {
+  const rotulos: Rotulo[] = [];
+  for (const f of colecao.features) {
+    if (!ehArea(f.geometry)) continue;
+    const numero = numeroRotuloZona(f.properties);
+    if (numero === null) continue;
+    const limites = semLimites();
+    estenderLimites(limites, [f.geometry.coordinates]);
+    if (!comPosicoes(limites)) continue;
+    const geometria = f.geometry;
+    const texto = String(numero);
+    rotulos.push({
+      texto,
+      limites,
+      escalaMinima: escalaMinimaParaCaber(limites, caixaDoRotulo(texto, ELEVACAO_ROTULO)),
+      lugar: () => {
+        const [lon, lat] = pontoDoRotulo(geometria);
+        const noMapa = Number.isFinite(lat) && Number.isFinite(lon);
+        return { lat, lon, escala: noMapa ? escalaDoRotulo(geometria, texto) : Infinity };
+      },
+    });
+  }
+  return rotulos;
 }
 
 /** Extent to fit and its identity (ids in order and extent), so a dose or name edit does not refit. */
-export function enquadramento(colecao: ColecaoMapa): { chave: string; limites: [number, number, number, number] | null } {
+export function enquadramento(colecao: ColecaoMapa): { chave: string; limites: Limites | null } {
   const limites = limitesDaColecao(colecao);
   const ids = colecao.features.map((f) => String(f.properties.__zonaId)).join("\u0001");
   return { chave: `${ids}|${limites ? limites.map((x) => x.toFixed(7)).join(",") : ""}`, limites };
