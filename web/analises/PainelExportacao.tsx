@@ -24,9 +24,13 @@ export function PainelExportacao({ zonas, campos, talhaoPadrao }: PainelExportac
   const [talhao, setTalhao] = useState(talhaoPadrao ?? "");
   const [gerando, setGerando] = useState(false);
   const [erro, setErro] = useState<string | null>(null);
+  // New dose properties select them all again (in the render, not after it: no second render on opening).
   const chaveCampos = JSON.stringify(campos);
-
-  useEffect(() => setSelecao(JSON.parse(chaveCampos) as string[]), [chaveCampos]);
+  const [camposSelecionados, setCamposSelecionados] = useState(chaveCampos);
+  if (camposSelecionados !== chaveCampos) {
+    setCamposSelecionados(chaveCampos);
+    setSelecao(campos);
+  }
   useEffect(() => {
     if (talhaoPadrao) setTalhao(talhaoPadrao);
   }, [talhaoPadrao]);

@@ -41,22 +41,21 @@ export function doseDigitada(daZona: Readonly<Record<string, number>> | undefine
 export const overrideDe = (overrides: Overrides, zonaId: string, produtoId: string): number | undefined =>
   doseDigitada(proprio(overrides, zonaId) ? overrides[zonaId] : undefined, produtoId);
 
-/** Each zone's recommendations with the typed dose in place of the computed one. */
+/** Each zone's recommendations with the typed dose in place of the computed one (zones without any kept as they are). */
 export function aplicarOverrides<T extends { recomendacoes: Recomendacao[] }>(
   porZona: Record<string, T>,
   overrides: Overrides,
 ): Record<string, T> {
-  const resultado: Record<string, T> = {};
-  for (const [zonaId, daZona] of Object.entries(porZona)) {
-    resultado[zonaId] = {
-      ...daZona,
-      recomendacoes: daZona.recomendacoes.map((rec) => {
+  return Object.fromEntries(
+    Object.entries(porZona).map(([zonaId, daZona]) => {
+      if (!proprio(overrides, zonaId)) return [zonaId, daZona];
+      const recomendacoes = daZona.recomendacoes.map((rec) => {
         const dose = overrideDe(overrides, zonaId, rec.produtoId);
         return dose === undefined ? rec : { ...rec, dose };
-      }),
-    };
-  }
-  return resultado;
+      });
+      return [zonaId, { ...daZona, recomendacoes }];
+    }),
+  );
 }
 
 /**
@@ -79,7 +78,7 @@ export function aplicarDosesNasZonas(
     zonas,
     featureCollection: {
       type: "FeatureCollection",
-      features: zonas.map((z) => ({ type: "Feature", properties: { ...z.propriedades }, geometry: z.geometry })),
+      features: zonas.map((z) => ({ type: "Feature", properties: z.propriedades, geometry: z.geometry })),
     },
     avisos: geometria.avisos,
   };

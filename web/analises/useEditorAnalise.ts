@@ -1,17 +1,18 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { flushSync } from "react-dom";
 import { api } from "../api/cliente";
 import { mensagemDeErro } from "../app/comum/erros";
 import type { Geometria } from "../geo/tipos";
 import { produtosPadrao } from "../solo/catalogo";
-import { carregarConfigConta } from "../solo/configOrganizacao";
 import { FAIXAS_PADRAO } from "../solo/faixas";
 import { anexarExpressoesFormula } from "../solo/formula";
-import { agruparAmostrasPorCamada, normalizarConfigAnalise, recomendarPorZona, type RecomendacaoZona } from "../solo/motor";
+import { entradasDoLaudo, normalizarConfigAnalise, recomendarPorEntradas, type RecomendacaoZona } from "../solo/motor";
 import type { Entrada, FaixasPorParametro, Formula, Laudo, Produto } from "../solo/tipos";
 import type { Casamento } from "./casamento";
 import { aplicarDosesNasZonas, aplicarOverrides, camposDosProdutos, camposNumericos, doseValida } from "./doses";
 import type { Overrides } from "./tipos";
 import { Falha } from "../app/comum/falha";
+import { tomarLeitura } from "./leituraAnalise";
 
 export interface ContextoRelatorio {
   produtor: string;
@@ -69,75 +70,86 @@ export function useEditorAnalise(id: string) {
   const [faixas, setFaixas] = useState<Readonly<FaixasPorParametro>>(FAIXAS_PADRAO);
   const [sujo, setSujo] = useState(false);
 
+  // Asked for before the editor is on the page (by the navigation to it, else as it is first
+  // drawn): the page and its map are built while the answers come.
+  const leitura = useMemo(() => tomarLeitura(id), [id]);
   useEffect(() => {
     let vale = true;
     setCarregando(true);
     setErro(null);
     setSujo(false);
-    api.analyses.get
-      .query({ id })
+    leitura.analise
       .then((a) => {
         if (!vale) return;
-        const farm = a.farm as Partial<typeof a.farm> | undefined;
-        const talhao = a.talhao as Partial<typeof a.talhao> | undefined;
-        const local = [farm?.municipio, farm?.uf].filter((p) => !!p).join(" / ");
-        setDocs({
-          nome: a.nome,
-          farmId: a.farmId,
-          fieldId: a.fieldId ?? null,
-          safra: a.safra ?? null,
-          contexto: {
-            produtor: farm?.producer?.nome || "—",
-            documento: farm?.producer?.documento || null,
-            fazenda: farm?.nome || "—",
-            local: local || null,
-            talhao: talhao?.nome || null,
-            areaHa: typeof talhao?.areaHa === "number" ? talhao.areaHa : null,
-          },
-          laudo: (a.laudoJson as Laudo | null) ?? null,
-          geometria: ehGeometria(a.geometriaJson) ? a.geometriaJson : null,
-          casamento: (a.casamentoJson as Casamento | null) ?? null,
-        });
-        setAssinadoEm(a.assinadoEm ?? null);
-        const bruto = a.configJson;
-        if (bruto !== null && bruto !== undefined) {
-          const config = normalizarConfigAnalise(bruto);
-          if (config.produtos.length > 0) setProdutosBrutos(config.produtos);
-          setOverrides(config.overrides);
-          if (!Array.isArray(bruto)) {
-            setFormulas(config.formulas);
-            setProdutividadeBruta(config.produtividade);
-            setProdutividadePorZona(config.produtividadePorZona ?? {});
+        // The analysis is drawn in this task, not a frame of the loading page later.
+        flushSync(() => {
+          const farm = a.farm as Partial<typeof a.farm> | undefined;
+          const talhao = a.talhao as Partial<typeof a.talhao> | undefined;
+          const local = [farm?.municipio, farm?.uf].filter((p) => !!p).join(" / ");
+          setDocs({
+            nome: a.nome,
+            farmId: a.farmId,
+            fieldId: a.fieldId ?? null,
+            safra: a.safra ?? null,
+            contexto: {
+              produtor: farm?.producer?.nome || "—",
+              documento: farm?.producer?.documento || null,
+              fazenda: farm?.nome || "—",
+              local: local || null,
+              talhao: talhao?.nome || null,
+              areaHa: typeof talhao?.areaHa === "number" ? talhao.areaHa : null,
+            },
+            laudo: (a.laudoJson as Laudo | null) ?? null,
+            geometria: ehGeometria(a.geometriaJson) ? a.geometriaJson : null,
+            casamento: (a.casamentoJson as Casamento | null) ?? null,
+          });
+          setAssinadoEm(a.assinadoEm ?? null);
+          const bruto = a.configJson;
+          if (bruto !== null && bruto !== undefined) {
+            const config = normalizarConfigAnalise(bruto);
+            if (config.produtos.length > 0) setProdutosBrutos(config.produtos);
+            setOverrides(config.overrides);
+            if (!Array.isArray(bruto)) {
+              setFormulas(config.formulas);
+              setProdutividadeBruta(config.produtividade);
+              setProdutividadePorZona(config.produtividadePorZona ?? {});
+            }
           }
-        }
+          setCarregando(false);
+        });
       })
-      .catch((e: unknown) => vale && setErro(mensagemDeErro(e)))
-      .finally(() => vale && setCarregando(false));
+      .catch((e: unknown) => {
+        if (!vale) return;
+        setErro(mensagemDeErro(e));
+        setCarregando(false);
+      });
     return () => {
       vale = false;
     };
-  }, [id]);
+  }, [leitura]);
 
   useEffect(() => {
-    carregarConfigConta()
-      .then((c) => setFaixas(c.faixas))
+    leitura.config
+      // Drawn as it comes: an update left waiting would redraw the whole editor once it is shown.
+      .then((c) => flushSync(() => setFaixas(c.faixas)))
       .catch(() => {
         // The default bands stay.
       });
-  }, []);
+  }, [leitura]);
 
   const { laudo, geometria, casamento } = docs;
   const comExpressoes = useMemo(() => anexarExpressoesFormula(produtos, formulas), [produtos, formulas]);
   const temProdutividadeZona = Object.keys(produtividadePorZona).length > 0;
+  const entradaPorId = useMemo(() => (laudo ? entradasDoLaudo(laudo) : new Map<string, Entrada>()), [laudo]);
   const recsPorZona: Record<string, RecomendacaoZona> = useMemo(
     () =>
       laudo && casamento
-        ? recomendarPorZona(laudo, casamento, comExpressoes, {
+        ? recomendarPorEntradas(entradaPorId, casamento, comExpressoes, {
             ...(produtividade !== undefined ? { produtividade } : {}),
             ...(temProdutividadeZona ? { produtividadePorZona } : {}),
           })
         : {},
-    [laudo, casamento, comExpressoes, produtividade, produtividadePorZona, temProdutividadeZona],
+    [laudo, entradaPorId, casamento, comExpressoes, produtividade, produtividadePorZona, temProdutividadeZona],
   );
   const temRecomendacoes = Object.keys(recsPorZona).length > 0;
   const campos = useMemo(() => camposDosProdutos(produtos), [produtos]);
@@ -151,10 +163,6 @@ export function useEditorAnalise(id: string) {
     [temRecomendacoes, produtos, campos, zonas],
   );
   const casamentoPorZona = useMemo(() => new Map((casamento?.pares ?? []).map((p) => [p.zonaId, p.identificacao])), [casamento]);
-  const entradaPorId = useMemo(
-    () => new Map<string, Entrada>((laudo ? agruparAmostrasPorCamada(laudo.amostras) : []).map((g) => [g.id, g.entrada])),
-    [laudo],
-  );
   const zonasSemAmostra = (casamento?.pares.length ?? 0) > 0 ? zonas.filter((z) => !casamentoPorZona.has(z.id)).length : 0;
 
   const setProdutos = useCallback((lista: Produto[]) => {

@@ -4,6 +4,7 @@ import { AuthProvider, useAuth } from "../api/sessao";
 import { ConfirmProvider } from "./comum/Confirmacao";
 import { PaginaLogin } from "./login/PaginaLogin";
 import { RotasAplicacao } from "./RotasAplicacao";
+import { prepararTela } from "./rotas";
 import { DICIONARIO_UI } from "./textos/dicionario";
 
 /** Chooses between the start-up wait, the sign-in screen and the signed-in application. */
@@ -16,8 +17,18 @@ export function GuardaSessao() {
 }
 
 // A data router, so that leaving a screen with unsaved work can be held back; the route table
-// itself lives below the gate.
-const criarRoteador = () => createHashRouter([{ path: "*", element: <GuardaSessao /> }]);
+// itself lives below the gate. Each navigation starts what its screen asks for first: a new
+// location each (a typed or a scripted address has no key of its own, every one "default").
+export function criarRoteador() {
+  const roteador = createHashRouter([{ path: "*", element: <GuardaSessao /> }]);
+  let atual = roteador.state.location;
+  roteador.subscribe(({ location }) => {
+    if (location === atual) return;
+    atual = location;
+    prepararTela(location.pathname, () => roteador.state.location === location);
+  });
+  return roteador;
+}
 
 export function Aplicacao() {
   const [roteador] = useState(criarRoteador);

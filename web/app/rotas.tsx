@@ -12,7 +12,9 @@ import {
   Warehouse,
   type LucideIcon,
 } from "lucide-react";
+import { matchRoutes, type Params } from "react-router-dom";
 import { temPapelMinimo } from "../api/modelo";
+import { anteciparLeitura } from "../analises/leituraAnalise";
 import type { Sessao } from "../api/tipos";
 import { textos } from "./textos/textos";
 
@@ -60,6 +62,8 @@ export interface Rota {
   guarda?: (f: FlagsRota) => Desvio | true;
   titulo?: string;
   menu?: { grupo: GrupoMenu; icone: LucideIcon; exato: boolean };
+  /** Starts the screen's first call as a navigation to it begins, before it is drawn (see `prepararTela`). */
+  preparar?: (parametros: Params, aindaNela: () => boolean) => void;
 }
 
 const so = (permitido: (f: FlagsRota) => boolean, destino: string) => (f: FlagsRota) => permitido(f) || destino;
@@ -86,7 +90,13 @@ export const ROTAS: readonly Rota[] = [
   { caminho: "/zonas/:id/editar", Pagina: EditorZonas, guarda: so((f) => f.agronomo, "/talhoes") },
   { caminho: "/zonas/:id", Pagina: PaginaZoneamento },
   { caminho: "/analises/nova", Pagina: NovaAnalise, guarda: so((f) => f.agronomo, "/analises") },
-  { caminho: "/analises/:id", Pagina: EditorAnalise },
+  {
+    caminho: "/analises/:id",
+    Pagina: EditorAnalise,
+    preparar: ({ id }, aindaNela) => {
+      if (id) anteciparLeitura(id, aindaNela);
+    },
+  },
   {
     caminho: "/admin",
     Pagina: PainelPlataforma,
@@ -109,6 +119,14 @@ export const ROTAS: readonly Rota[] = [
     menu: { grupo: "plataforma", icone: Building2, exato: false },
   },
 ];
+
+const PADROES = ROTAS.map((r) => ({ path: r.caminho }));
+
+/** What the screen at `caminho` asks for first, started by the navigation to it; `aindaNela` tells whether the page is still there. */
+export function prepararTela(caminho: string, aindaNela: () => boolean): void {
+  const achada = matchRoutes(PADROES, caminho)?.[0];
+  if (achada) ROTAS[PADROES.indexOf(achada.route)].preparar?.(achada.params, aindaNela);
+}
 
 export function flagsDaSessao(sessao: Sessao | null): FlagsRota {
   const membro = !!sessao?.orgAtual;

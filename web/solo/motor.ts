@@ -89,7 +89,8 @@ export function recomendarProduto(entrada: Entrada, produto: Produto): Recomenda
   } else {
     const regra = aplicarRegra(tipo, entrada, produto);
     let dose = regra.dose;
-    const avisos = [...regra.avisos];
+    // Each rule's warnings are a list of its own.
+    const avisos = regra.avisos;
     if (tipo !== "dose_fixa") {
       if (proprio(FATORES_UNIDADE, produto.unidade)) dose /= FATORES_UNIDADE[produto.unidade];
       else avisos.push(AVISO_LITROS);
@@ -140,6 +141,10 @@ export function recomendarPorAmostra(
   }));
 }
 
+/** Each sample's layers by sample id. */
+export const entradasDoLaudo = (laudo: Laudo): Map<string, Entrada> =>
+  new Map(agruparAmostrasPorCamada(laudo.amostras).map((g) => [g.id, g.entrada]));
+
 /** Doses per zone through the pairing; a later pair of the same zone replaces the earlier. */
 export function recomendarPorZona(
   laudo: Laudo,
@@ -147,8 +152,17 @@ export function recomendarPorZona(
   produtos: readonly Produto[],
   opcoes: OpcoesRecomendacao = {},
 ): Record<string, RecomendacaoZona> {
-  const entradas = new Map(agruparAmostrasPorCamada(laudo.amostras).map((g) => [g.id, g.entrada]));
-  const porZona: Record<string, RecomendacaoZona> = {};
+  return recomendarPorEntradas(entradasDoLaudo(laudo), casamento, produtos, opcoes);
+}
+
+/** The same, from the samples' layers by sample id (`entradasDoLaudo`). */
+export function recomendarPorEntradas(
+  entradas: ReadonlyMap<string, Entrada>,
+  casamento: ParesCasamento,
+  produtos: readonly Produto[],
+  opcoes: OpcoesRecomendacao = {},
+): Record<string, RecomendacaoZona> {
+  const porZona = new Map<string, RecomendacaoZona>();
   for (const par of casamento.pares) {
     const entrada = entradas.get(par.identificacao);
     if (!entrada) continue;
@@ -156,18 +170,14 @@ export function recomendarPorZona(
       ? opcoes.produtividadePorZona?.[par.zonaId]
       : undefined;
     const produtividade = daZona ?? opcoes.produtividade;
-    Object.defineProperty(porZona, par.zonaId, {
-      value: {
-        zonaId: par.zonaId,
-        identificacao: par.identificacao,
-        recomendacoes: recomendarTodos(comProdutividade(entrada, produtividade), produtos),
-      },
-      enumerable: true,
-      writable: true,
-      configurable: true,
+    porZona.set(par.zonaId, {
+      zonaId: par.zonaId,
+      identificacao: par.identificacao,
+      recomendacoes: recomendarTodos(comProdutividade(entrada, produtividade), produtos),
     });
   }
-  return porZona;
+  // Own properties whatever the zone id, "__proto__" included.
+  return Object.fromEntries(porZona);
 }
 
 const ehObjeto = (valor: unknown): valor is Record<string, unknown> =>
