@@ -54,15 +54,14 @@ export interface EstadoMapa {
   legenda: string | null;
 }
 
-/** What the map shows now: view, the zones' drawn styles, the number labels and the legend text. */
+/** What the map shows now: view, the zones' drawn styles (as the zones layer draws them), the number labels and the legend text. */
 export function estadoMapa(pagina: Page): Promise<EstadoMapa> {
   return pagina.evaluate(() => {
     const mapa = window.mapa!;
     const caminhos: CaminhoDesenhado[] = [];
     mapa.eachLayer((l) => {
-      const f = (l as unknown as { feature?: { properties: { __zonaId: unknown } } }).feature;
-      const o = (l as unknown as { options: Record<string, unknown> }).options;
-      if (f) caminhos.push({ id: String(f.properties.__zonaId), color: String(o.color), weight: Number(o.weight), fillColor: String(o.fillColor), fillOpacity: Number(o.fillOpacity) });
+      const zonas = l as unknown as { estilosDesenhados?: () => CaminhoDesenhado[] };
+      if (zonas.estilosDesenhados) caminhos.push(...zonas.estilosDesenhados());
     });
     const c = mapa.getCenter();
     const legenda = document.querySelector<HTMLElement>("#root .z-\\[1000\\]");

@@ -200,6 +200,7 @@ function EditorDaAnalise({ id }: { id: string }) {
           onZonaClick={setZonaId}
           zonaSelecionadaId={zona?.id}
           cheio
+          aguardandoZonas={ed.carregando}
         />
         {!ed.carregando && ed.zonas.length > 0 && ed.camposDose.length > 0 && (
           <div className="absolute right-3 top-3 z-[1000] w-64 max-w-[calc(100%-4.5rem)]">

@@ -9,6 +9,7 @@ import { ATRIBUICAO_ESRI_COMPLETA, ZOOM_MAXIMO } from "./camadas";
 import { acompanharCaixa, caixaVazia } from "./caixaMapa";
 import { focarSemRolar } from "./foco";
 import { CamadaRotulos } from "./camadaRotulos";
+import { CamadaZonas } from "./camadaZonas";
 import {
   ELEVACAO_ROTULO,
   ESTILO_HOVER,
@@ -25,8 +26,6 @@ import {
 
 
 const VISTA_INICIAL: [number, number] = [-14.5, -52];
-// Thousands of zones stay smooth on a canvas; SVG keeps one DOM node per zone.
-const RENDERIZADOR = () => L.canvas({ padding: 0.5 });
 
 export interface MapaZonasProps {
   resultado?: { zonas: Zona[] };
@@ -34,25 +33,25 @@ export interface MapaZonasProps {
   onZonaClick?: (zonaId: string) => void;
   zonaSelecionadaId?: string;
   cheio?: boolean;
+  /** The zones are on their way: the imagery waits for the view they are fitted to. */
+  aguardandoZonas?: boolean;
 }
 
 /** Read-only map of a zone set, optionally coloured by a dose property. */
-export function MapaZonas({ resultado, coloracao, onZonaClick, zonaSelecionadaId, cheio }: MapaZonasProps) {
+export function MapaZonas({ resultado, coloracao, onZonaClick, zonaSelecionadaId, cheio, aguardandoZonas }: MapaZonasProps) {
   const colecao = useMemo(() => colecaoDasZonas(resultado?.zonas), [resultado]);
   const campo = coloracao?.campo;
   const classes = useMemo(() => classesDaColoracao(resultado?.zonas, campo), [resultado, campo]);
-  const renderizador = useMemo(RENDERIZADOR, []);
 
   return (
     <div className="relative isolate w-full" style={{ height: cheio ? "100%" : 560 }}>
-      <MapContainer center={VISTA_INICIAL} zoom={4} renderer={renderizador} className="h-full w-full">
+      <MapContainer center={VISTA_INICIAL} zoom={4} className="h-full w-full">
         <FocoSemRolar />
         <AcompanharCaixa />
-        <TileLayer url={URL_TILES_IMAGENS} maxZoom={ZOOM_MAXIMO} attribution={ATRIBUICAO_ESRI_COMPLETA} />
         {colecao.features.length > 0 && (
           <>
             <AjustarLimites colecao={colecao} />
-            <CamadaZonas
+            <CamadaDasZonas
               colecao={colecao}
               classes={classes}
               campo={campo}
@@ -62,6 +61,8 @@ export function MapaZonas({ resultado, coloracao, onZonaClick, zonaSelecionadaId
             <RotulosZonas colecao={colecao} />
           </>
         )}
+        {/* After the fit: tiles are asked for the fitted view only. */}
+        {!aguardandoZonas && <TileLayer url={URL_TILES_IMAGENS} maxZoom={ZOOM_MAXIMO} attribution={ATRIBUICAO_ESRI_COMPLETA} />}
       </MapContainer>
       {classes && classes.classes.length > 0 && <LegendaDose titulo={campo || DICIONARIO_UI.mapa.legendaTitulo} classes={classes} />}
     </div>
@@ -92,66 +93,69 @@ interface PropsCamada {
 const ehArea = (f: { geometry: { type?: string } | null }) =>
   !!f.geometry && (f.geometry.type === "Polygon" || f.geometry.type === "MultiPolygon");
 
+type Anel = readonly (readonly number[])[];
+
+/** A zone's rings, its parts' ones one after another (drawn and hit even-odd, as Leaflet's polygon). */
+function aneisDaZona(f: FeicaoMapa): Anel[] {
+  const g = f.geometry;
+  return g.type === "Polygon" ? (g.coordinates as Anel[]) : (g.coordinates as Anel[][]).flat();
+}
+
 /** The zones layer: rebuilt when the zones, their colouring or their clickability change; a selection only restyles. */
-function CamadaZonas({ colecao, classes, campo, selecionadaId, onZonaClick }: PropsCamada) {
+function CamadaDasZonas({ colecao, classes, campo, selecionadaId, onZonaClick }: PropsCamada) {
   const mapa = useMap();
   const selecionada = useRef(selecionadaId);
   selecionada.current = selecionadaId;
   const clique = useRef(onZonaClick);
   clique.current = onZonaClick;
   const clicavel = onZonaClick !== undefined;
-  const porId = useRef(new Map<string, L.Path[]>());
+  const desenho = useRef<{ camada: CamadaZonas; feicoes: FeicaoMapa[]; porId: Map<string, number[]> } | null>(null);
   const pintada = useRef<string | undefined>(undefined);
 
   useEffect(() => {
-    const caminhos = new Map<string, L.Path[]>();
+    const feicoes = colecao.features.filter(ehArea);
     const estilo = (f: FeicaoMapa) => estiloZona(f.properties, classes, campo, selecionada.current);
-    const feicao = (l: L.Layer) => (l as L.Path & { feature: FeicaoMapa }).feature;
-    const camada = L.geoJSON(colecao as unknown as GeoJSON.FeatureCollection, {
-      filter: ehArea,
-      style: (f) => estilo(f as unknown as FeicaoMapa),
-      onEachFeature: (bruta, layer) => {
-        const id = String((bruta as unknown as FeicaoMapa).properties.__zonaId);
-        caminhos.set(id, [...(caminhos.get(id) ?? []), layer as L.Path]);
-      },
+    const porId = new Map<string, number[]>();
+    feicoes.forEach((f, i) => {
+      const id = String(f.properties.__zonaId);
+      const daZona = porId.get(id);
+      if (daZona) daZona.push(i);
+      else porId.set(id, [i]);
     });
-    // One tooltip and one set of handlers for the whole layer, told which zone the pointer is on:
-    // thousands of zones then cost no tooltip or listeners of their own.
-    camada.bindTooltip((l) => tooltipZonaHtml(feicao(l).properties, feicao(l).geometry, campo), {
+    const camada = new CamadaZonas(feicoes.map((f) => ({ id: String(f.properties.__zonaId), aneis: aneisDaZona(f), estilo: estilo(f) })));
+    // One tooltip for the whole layer, told which zone the pointer is on.
+    camada.bindTooltip(() => tooltipZonaHtml(feicoes[camada.alvo].properties, feicoes[camada.alvo].geometry, campo), {
       sticky: true,
       direction: "top",
       className: "tt-zona",
       opacity: 1,
     });
-    camada.on("mouseover", (e) => (e.layer as L.Path).setStyle(ESTILO_HOVER));
-    camada.on("mouseout", (e) => (e.layer as L.Path).setStyle(estilo(feicao(e.layer))));
+    camada.on("mouseover", () => camada.estilizar(camada.alvo, ESTILO_HOVER));
+    camada.on("mouseout", () => camada.estilizar(camada.alvo, estilo(feicoes[camada.alvo])));
     if (clicavel)
-      camada.on("click", (e) => {
-        const zonaId = feicao(e.layer).properties.__zonaId;
+      camada.on("click", () => {
+        const zonaId = feicoes[camada.alvo].properties.__zonaId;
         if (zonaId !== undefined && zonaId !== null && zonaId !== "") clique.current?.(String(zonaId));
       });
-    camada.addTo(mapa);
-    porId.current = caminhos;
     pintada.current = selecionada.current;
-    if (pintada.current !== undefined) for (const c of caminhos.get(pintada.current) ?? []) c.bringToFront();
+    if (pintada.current !== undefined) for (const i of porId.get(pintada.current) ?? []) camada.trazerParaFrente(i);
+    camada.addTo(mapa);
+    desenho.current = { camada, feicoes, porId };
     return () => {
       camada.remove();
     };
   }, [mapa, colecao, classes, campo, clicavel]);
 
   useEffect(() => {
-    if (pintada.current === selecionadaId) return;
+    const d = desenho.current;
+    if (!d || pintada.current === selecionadaId) return;
     const restaurar = (id: string | undefined) => {
-      if (id === undefined) return [];
-      const caminhos = porId.current.get(id) ?? [];
-      for (const c of caminhos) {
-        const f = (c as L.Path & { feature?: FeicaoMapa }).feature;
-        if (f) c.setStyle(estiloZona(f.properties, classes, campo, selecionadaId));
-      }
-      return caminhos;
+      const indices = id === undefined ? [] : (d.porId.get(id) ?? []);
+      for (const i of indices) d.camada.estilizar(i, estiloZona(d.feicoes[i].properties, classes, campo, selecionadaId));
+      return indices;
     };
     restaurar(pintada.current);
-    for (const c of restaurar(selecionadaId)) c.bringToFront();
+    for (const i of restaurar(selecionadaId)) d.camada.trazerParaFrente(i);
     pintada.current = selecionadaId;
   }, [selecionadaId, classes, campo]);
 
