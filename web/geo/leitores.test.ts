@@ -23,10 +23,12 @@ const geojsonLinha = (nome: string) =>
   JSON.stringify({ type: "Feature", properties: { nome }, geometry: { type: "LineString", coordinates: quadrado(-47, -23)[0] } });
 const kml = (nome: string) =>
   `<?xml version="1.0"?><kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark><name>${nome}</name><Polygon><outerBoundaryIs><LinearRing><coordinates>-47,-23 -46.99,-23 -46.99,-22.99 -47,-23</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark></Document></kml>`;
+const kmlPontos = (nome: string) =>
+  `<?xml version="1.0"?><kml xmlns="http://www.opengis.net/kml/2.2"><Document><Placemark><name>${nome}</name><Point><coordinates>-47,-23</coordinates></Point></Placemark></Document></kml>`;
 
 describe("lerArquivoGeo", () => {
   it.each([
-    ["KML wins over every other file", [arquivo("a.geojson", geojson("G")), arquivo("Z.KML", kml("K"))], "K"],
+    ["a KML of points beside a GeoJSON of polygons: the GeoJSON", [arquivo("p.kml", kmlPontos("P")), arquivo("a.geojson", geojson("G"))], "G"],
     ["a .json file alone", [arquivo("a.json", geojson("J"))], "J"],
     ["a file of lines alone is read", [arquivo("a.geojson", geojsonLinha("L"))], "L"],
     [".shx and .cpg are ignored", [arquivo("a.cpg", "UTF-8"), arquivo("a.shx", "x"), arquivo("a.geojson", geojson("G"))], "G"],
@@ -39,13 +41,17 @@ describe("lerArquivoGeo", () => {
     expect(zonas.map((z) => z.nome)).toEqual([nome]);
   });
 
-  it("for points, the file with points", async () => {
-    const { pontos } = await lerPontosColeta([arquivo("p.geojson", geojsonPontos("P")), arquivo("z.geojson", geojson("G"))]);
-    expect(pontos.map((p) => p.propriedades.nome)).toEqual(["P"]);
+  it.each([
+    ["GeoJSON files", [arquivo("p.geojson", geojsonPontos("P")), arquivo("z.geojson", geojson("G"))], "nome"],
+    ["a KML of points beside a KML of polygons", [arquivo("z.kml", kml("G")), arquivo("p.kml", kmlPontos("P"))], "name"],
+  ])("for points, the file with points: %s", async (_n, arquivos, campo) => {
+    const { pontos } = await lerPontosColeta(arquivos);
+    expect(pontos.map((p) => p.propriedades[campo])).toEqual(["P"]);
   });
 
   it.each([
     [[arquivo("a.geojson", geojson("1")), arquivo("b.geojson", geojson("2"))], 'Há mais de um arquivo com polígonos ("a.geojson", "b.geojson"); envie só o que quer importar.'],
+    [[arquivo("a.geojson", geojson("G")), arquivo("Z.KML", kml("K"))], 'Há mais de um arquivo com polígonos ("a.geojson", "Z.KML"); envie só o que quer importar.'],
     [[arquivo("a.json", geojson("J")), arquivo("b.geojson", geojson("G")), arquivo("c.geojson", geojsonPontos("P"))], 'Há mais de um arquivo com polígonos ("a.json", "b.geojson"); envie só o que quer importar.'],
     [[arquivo("a.geojson", geojsonLinha("1")), arquivo("b.json", "[]")], 'Nenhum dos arquivos escolhidos ("a.geojson", "b.json") tem polígonos.'],
     [[arquivo("a.shp", new Uint8Array(100))], "Shapefile incompleto: selecione também o arquivo .dbf (e o .prj, se houver) junto com o .shp."],
@@ -158,13 +164,23 @@ describe("lerArquivoGeo: vários KML num .zip", () => {
     `<?xml version="1.0"?><kml xmlns="http://www.opengis.net/kml/2.2"><Document>${Array.from({ length: n }, (_, i) => `<NetworkLink><Link><href>camadas/${i}.kml</href></Link></NetworkLink>`).join("")}</Document></kml>`;
 
   it.each<[string, Record<string, string>, string[] | string]>([
-    ["o doc.kml é lido, com as camadas que ele liga", { "Pasta/DOC.KML": vinculos(1), "Pasta/camadas/0.kml": kml("Camada"), "z.kml": kml("Z") }, ["Camada"]],
-    ["sem doc.kml: recusado nomeando os KML", { "zonas.kml": kml("Z"), "contorno/limite.kml": kml("L") }, 'Há mais de um arquivo KML ("zonas.kml", "contorno/limite.kml"); envie só o que quer importar.'],
-    ["dois doc.kml: recusado nomeando-os", { "a/doc.kml": kml("A"), "b/doc.kml": kml("B"), "c.kml": kml("C") }, 'Há mais de um arquivo KML ("a/doc.kml", "b/doc.kml"); envie só o que quer importar.'],
+    ["o doc.kml é lido, com as camadas que ele liga, que não contam à parte", { "Pasta/DOC.KML": vinculos(1), "Pasta/camadas/0.kml": kml("Camada") }, ["Camada"]],
+    [
+      "o doc.kml com as suas camadas e outro KML com polígonos: recusado nomeando os dois",
+      { "Pasta/DOC.KML": vinculos(1), "Pasta/camadas/0.kml": kml("Camada"), "z.kml": kml("Z") },
+      'Há mais de um arquivo com polígonos ("Pasta/DOC.KML", "z.kml"); envie só o que quer importar.',
+    ],
+    ["sem doc.kml: recusado nomeando os KML", { "zonas.kml": kml("Z"), "contorno/limite.kml": kml("L") }, 'Há mais de um arquivo com polígonos ("zonas.kml", "contorno/limite.kml"); envie só o que quer importar.'],
+    ["dois doc.kml: recusado nomeando os KML", { "a/doc.kml": kml("A"), "b/doc.kml": kml("B"), "c.kml": kml("C") }, 'Há mais de um arquivo com polígonos ("a/doc.kml", "b/doc.kml", "c.kml"); envie só o que quer importar.'],
   ])("%s", async (_n, entradas, esperado) => {
     const lido = lerArquivoGeo(await zipado(entradas));
     if (typeof esperado === "string") await expect(lido).rejects.toThrowError(new Error(esperado));
     else expect((await lido).zonas.map((z) => z.nome)).toEqual(esperado);
+  });
+
+  it("pontos: o KML de pontos ao lado do doc.kml de polígonos", async () => {
+    const { pontos } = await lerPontosColeta(await zipado({ "doc.kml": vinculos(1), "camadas/0.kml": kml("Camada"), "pontos.kml": kmlPontos("P1") }));
+    expect(pontos.map((p) => p.propriedades.name)).toEqual(["P1"]);
   });
 
   it("um doc.kml com mais de 100 camadas: as 100 primeiras são lidas, com aviso", async () => {
