@@ -3,6 +3,7 @@ import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { expandirArquivos } from "./arquivosCompactados";
 import { ERRO_INESPERADO, carregarImportadores, lerArquivoGeo, lerPontosColeta, type ArquivoEscolhido } from "./leitores";
+import { shapefilePoligonos, shapefilePontos, type ConjuntoShapefile } from "./shapefile";
 import { medirCusto } from "./teste/custo";
 
 const arquivo = (name: string, conteudo: string | Uint8Array): ArquivoEscolhido => ({
@@ -151,6 +152,26 @@ describe("lerArquivoGeo: arquivos grandes demais", () => {
   it("um arquivo escolhido maior que 256 MB é recusado sem ser lido", async () => {
     const enorme: ArquivoEscolhido = { ...arquivo("z.kml", ""), size: 300 * 2 ** 20, arrayBuffer: () => Promise.reject(new Error("lido")) };
     await expect(lerArquivoGeo([enorme])).rejects.toThrow('O arquivo "z.kml" passa de 256 MB, o máximo que o programa lê.');
+  });
+});
+
+describe("lerArquivoGeo: vários conjuntos de shapefile escolhidos soltos, sem .zip", () => {
+  const partes = (base: string, c: ConjuntoShapefile) => Object.entries(c).map(([ext, conteudo]: [string, string | Uint8Array]) => arquivo(`${base}.${ext}`, conteudo));
+  const zonas = (dose: number) => shapefilePoligonos([[quadrado(-47, -23)]], "DOSE", [dose]);
+  const pontos = shapefilePontos([{ id: "A1", lon: -46.995, lat: -22.995 }]);
+
+  it("zonas.* e pontos.*: as zonas de um e os pontos do outro, cada .shp com o seu .dbf", async () => {
+    const [z, p] = [partes("zonas", zonas(7.5)), partes("Pontos", pontos)];
+    // The last .shp is of one set, the last .dbf of the other.
+    const arquivos = [...z.filter((a) => a.name.endsWith(".dbf")), ...p, ...z.filter((a) => !a.name.endsWith(".dbf"))];
+    expect((await lerArquivoGeo(arquivos)).zonas.map((z) => z.propriedades)).toEqual([{ DOSE: 7.5 }]);
+    expect((await lerPontosColeta(arquivos)).pontos.map((p) => p.propriedades)).toEqual([{ ID: "A1" }]);
+  });
+
+  it("dois conjuntos de polígonos: recusado nomeando os conjuntos", async () => {
+    await expect(lerArquivoGeo([...partes("zonas", zonas(1)), ...partes("contorno", zonas(2))])).rejects.toThrowError(
+      new Error('Há mais de um shapefile com polígonos ("zonas", "contorno"); envie só o conjunto que quer importar.'),
+    );
   });
 });
 
