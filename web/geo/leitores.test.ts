@@ -102,6 +102,26 @@ describe("lerArquivoGeo: geometria das zonas de um arquivo", () => {
     );
   });
 
+  // The zone's name as the other refusals give it: its name, else its id, else its provisional name.
+  it.each([
+    ["coordenadas nulas", '{"type":"Feature","properties":{"nome":"Sede"},"geometry":{"type":"Polygon","coordinates":null}}', "Sede"],
+    ["uma posição com latitude nula, zona só com id", '{"type":"Feature","id":"Z7","properties":{},"geometry":{"type":"Polygon","coordinates":[[[-47,-23],[-46.99,null],[-46.99,-22.99],[-47,-23]]]}}', "Z7"],
+    ["uma coordenada em texto num MultiPolygon sem nome", '{"type":"Feature","properties":null,"geometry":{"type":"MultiPolygon","coordinates":[[[[-47,-23],["-46.99",-23],[-46.99,-22.99],[-47,-23]]]]}}', "Zona 2"],
+    ["uma linha com uma posição nula", '{"type":"Feature","properties":{"NAME":"Curva"},"geometry":{"type":"LineString","coordinates":[[-47,-23],null,[-46.99,-22.99]]}}', "Curva"],
+  ])("uma zona com %s: o arquivo é recusado com o nome dela", async (_n, feicaoRuim, nome) => {
+    const texto = `{"type":"FeatureCollection","features":[${JSON.stringify(feicao("Boa", quadrado(-47.1, -23)[0]))},${feicaoRuim}]}`;
+    await expect(lerArquivoGeo([arquivo("z.geojson", texto)])).rejects.toThrowError(
+      new Error(`A zona "${nome}" tem coordenadas ausentes ou inválidas (não numéricas ou infinitas); corrija-a no arquivo antes de importar.`),
+    );
+  });
+
+  it("uma zona sem posição e outra cruzada: recusado nomeando a primeira e contando a outra", async () => {
+    const semPosicao = { type: "Feature", properties: { nome: "Sede" }, geometry: { type: "Polygon", coordinates: [[[-47, -23], null, [-46.99, -22.99], [-47, -23]]] } };
+    await expect(lerArquivoGeo([colecao(feicao("Talhão 3", gravata), semPosicao)])).rejects.toThrowError(
+      new Error('A zona "Sede" tem coordenadas ausentes ou inválidas (não numéricas ou infinitas); corrija-a no arquivo antes de importar. Outra zona também tem geometria inválida.'),
+    );
+  });
+
   it("um anel aberto é fechado na zona e na coleção que será salva, com aviso", async () => {
     const r = await lerArquivoGeo([colecao(feicao("Sede", quadrado(-47, -23)[0].slice(0, -1)))]);
     expect(r.avisos.map((a) => a.tipo)).toEqual(["zona_reparada"]);

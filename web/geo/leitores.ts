@@ -1,4 +1,5 @@
 import { ERRO_SHAPEFILE_INCOMPLETO, avisoPontosSemPosicao } from "./avisos";
+import { zonasSemPosicao } from "./extrair";
 import { LIMITE_BYTES, mensagemArquivoGrande } from "./limites";
 import { coordenadaUtilizavel, extrairPontos, type PontoExtraido } from "./ponto";
 import { temElementoKml, textoDoXml, vinculosDoKml } from "./textoKml";
@@ -266,7 +267,8 @@ async function importar(arquivos: readonly ArquivoEscolhido[], finalidade: Final
 
 /**
  * Picks the importer for a set of chosen files and refuses what cannot be saved as read:
- * coordinates that cannot be WGS84 and, for zones, invalid outlines (unclosed rings are closed).
+ * coordinates that cannot be WGS84 and, for zones, positions that are not numbers and invalid
+ * outlines (unclosed rings are closed).
  */
 export async function lerArquivoGeo(arquivos: readonly ArquivoEscolhido[], finalidade: Finalidade = "zonas"): Promise<Geometria> {
   let geometria: Geometria;
@@ -280,7 +282,7 @@ export async function lerArquivoGeo(arquivos: readonly ArquivoEscolhido[], final
   const foraDeWgs84 = geometria.avisos.find((a) => a.tipo === "fora_de_wgs84");
   if (foraDeWgs84) throw new Falha(foraDeWgs84.mensagem);
   if (finalidade === "pontos") return geometria;
-  return { ...geometria, avisos: [...geometria.avisos, ...conferirGeometrias(geometria.zonas)] };
+  return { ...geometria, avisos: [...geometria.avisos, ...conferirGeometrias(geometria.zonas, zonasSemPosicao(geometria.featureCollection))] };
 }
 
 export interface PontosColeta {
