@@ -28,6 +28,7 @@ import type { Laudo } from "../solo/tipos";
 import type { Casamento } from "./casamento";
 import { CaixaAviso, SeletorArquivo } from "./caixas";
 import { mensagemDeErro } from "../app/comum/erros";
+import { ACEITE_ARQUIVOS_GEO, expandirArquivos } from "../geo/arquivosCompactados";
 import { lerPontosColeta } from "../geo/leitores";
 import { camposDasZonas, chavePareamento, escolherCampoAutomatico, idsDeAmostras, resultadoPareamento, sugerirCampoChave, valorDoCampo } from "./pareamento";
 
@@ -126,7 +127,7 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
     if (arquivos.length === 0) return;
     setLendo(true);
     try {
-      const { pontos, campos: nomes, avisos } = await lerPontosColeta(arquivos);
+      const { pontos, campos: nomes, avisos } = await lerPontosColeta(await expandirArquivos(arquivos));
       if (pontos.length === 0) toast.error("Nenhum ponto encontrado no arquivo.");
       else {
         mudar({ pontos, camposGps: nomes, coluna: sugerirCampoChave(nomes) || nomes[0] || "" });
@@ -154,7 +155,7 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
             rotulo={T.gpsEnviar}
             rotuloLendo={T.gpsCarregando}
             lendo={lendo}
-            accept=".kml,.geojson,.json,.shp,.shx,.dbf,.prj,.cpg"
+            accept={ACEITE_ARQUIVOS_GEO}
             multiple
             pequeno
             icone={<MapPin />}
