@@ -5,6 +5,7 @@ import { expandirArquivos } from "./arquivosCompactados";
 import { ERRO_INESPERADO, carregarImportadores, lerArquivoGeo, lerPontosColeta, type ArquivoEscolhido } from "./leitores";
 import { shapefilePoligonos, shapefilePontos, type ConjuntoShapefile } from "./shapefile";
 import { medirCusto } from "./teste/custo";
+import { kmlDePlacemarks } from "./teste/kmlAmostras";
 
 const arquivo = (name: string, conteudo: string | Uint8Array): ArquivoEscolhido => ({
   name,
@@ -149,11 +150,8 @@ describe("lerPontosColeta: posições", () => {
 });
 
 describe("lerArquivoGeo: arquivos grandes demais", () => {
-  const placemarks = (n: number) =>
-    `<?xml version="1.0"?><kml xmlns="http://www.opengis.net/kml/2.2"><Document>${"<Placemark><name>Z</name><Polygon><outerBoundaryIs><LinearRing><coordinates>-47,-23 -46.99,-23 -46.99,-22.99 -47,-23</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>".repeat(n)}</Document></kml>`;
-
   it.each([
-    ["KML de 100.000 placemarks", () => arquivo("z.kml", placemarks(100000)), "O arquivo tem 100.000 feições, mais que o máximo de 20.000; divida-o em arquivos menores."],
+    ["KML de 100.000 placemarks", () => arquivo("z.kml", kmlDePlacemarks(100000)), "O arquivo tem 100.000 feições, mais que o máximo de 20.000; divida-o em arquivos menores."],
     [
       "GeoJSON de 20.001 feições",
       () => arquivo("z.geojson", JSON.stringify({ type: "FeatureCollection", features: Array.from({ length: 20001 }, () => ({ type: "Feature", properties: {}, geometry: null })) })),
