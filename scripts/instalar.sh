@@ -11,7 +11,7 @@ PACOTES=(
   googletest libgtest-dev libgmock-dev
   libsodium-dev libdeflate-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev
   libcpp-httplib-dev libboost-dev libcli11-dev libssl-dev
-  clang clang-format libclang-rt-14-dev
+  clang clang-format-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
   locales xdg-utils desktop-file-utils
   chromium fonts-dejavu-core fonttools poppler-utils gdal-bin libgdal-dev python3-gdal python3-numpy
