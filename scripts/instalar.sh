@@ -15,7 +15,7 @@ PACOTES=(
   xvfb xauth x11-utils xdotool imagemagick
   locales xdg-utils desktop-file-utils
   chromium fonts-dejavu-core fonttools poppler-utils gdal-bin libgdal-dev python3-gdal python3-numpy
-  nodejs npm wrk hyperfine
+  nodejs npm wrk hyperfine strace
 )
 
 faltando=()

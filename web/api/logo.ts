@@ -5,7 +5,8 @@ import { dimensoesDaImagem, type Dimensoes } from "./dimensoesImagem";
 
 export const LIMITE_LOGO_CARACTERES = 700000;
 export const LADO_MAXIMO_LOGO = 4096;
-export const PIXELS_MAXIMOS_LOGO = 16_000_000;
+export const MEGAPIXELS_MAXIMOS_LOGO = 16;
+export const PIXELS_MAXIMOS_LOGO = MEGAPIXELS_MAXIMOS_LOGO * 1_000_000;
 
 /** The formats taken, with the type a file of each declares. */
 export const FORMATOS_LOGO = Object.freeze([
@@ -30,7 +31,7 @@ export const MSG_LOGO_COMPRIMENTO = `O logo deve ter no máximo ${LIMITE_LOGO_CA
 export const MSG_LOGO_FORMATO = `O logo deve ser uma imagem ${NOMES_FORMATOS_LOGO} em data URL (data:image/...;base64,...).`;
 export const MSG_LOGO_ILEGIVEL = "Não foi possível ler o tamanho da imagem do logo: o arquivo está incompleto ou corrompido.";
 export const msgLogoDimensoes = (d: Dimensoes) =>
-  `A imagem do logo é grande demais (${d.largura} × ${d.altura} pixels): use no máximo 4096 pixels de lado e 16 megapixels.`;
+  `A imagem do logo é grande demais (${d.largura} × ${d.altura} pixels): use no máximo ${LADO_MAXIMO_LOGO} pixels de lado e ${MEGAPIXELS_MAXIMOS_LOGO} megapixels.`;
 
 export const excedeLimitesLogo = (d: Dimensoes) =>
   d.largura > LADO_MAXIMO_LOGO || d.altura > LADO_MAXIMO_LOGO || d.largura * d.altura > PIXELS_MAXIMOS_LOGO;

@@ -1,5 +1,6 @@
 #include "db/banco.hpp"
 
+#include "db/falha.hpp"
 #include "db/migracoes.hpp"
 #include "db/vigia.hpp"
 #include "regras/entrada.hpp"
@@ -7,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
@@ -477,6 +479,7 @@ struct Grupo {
   bool encerrado = false;
   std::string erro;
   int codigo = SQLITE_OK;
+  int errnoDoSistema = 0;
 };
 
 Transacao::Transacao(Banco &banco) : banco_(banco) {
@@ -562,7 +565,7 @@ void Transacao::desfazer() {
   perderGrupo("a transação do grupo foi desfeita", SQLITE_ABORT);
 }
 
-void Transacao::perderGrupo(const std::string &erro, int codigo) {
+void Transacao::perderGrupo(const std::string &erro, int codigo, int errnoDoSistema) {
   banco_.grupo_.reset();
   banco_.escritora_->esquecerEscritas();
   emTransacao = nullptr;
@@ -574,6 +577,7 @@ void Transacao::perderGrupo(const std::string &erro, int codigo) {
     grupo_->encerrado = true;
     grupo_->erro = erro;
     grupo_->codigo = codigo;
+    grupo_->errnoDoSistema = errnoDoSistema;
   }
   banco_.encerrado_.notify_all();
   trava_.unlock();
@@ -595,7 +599,7 @@ void Transacao::encerrar(bool aguardar) {
   } else {
     auto &db = banco_.escritora_->db;
     std::string erro;
-    int codigo = SQLITE_OK;
+    int codigo = SQLITE_OK, errnoDoSistema = 0;
     {
       std::lock_guard<std::mutex> l(banco_.estado_);
       banco_.confirmando_ = true;
@@ -605,6 +609,11 @@ void Transacao::encerrar(bool aguardar) {
     try {
       db.exec("COMMIT");
     } catch (const SQLite::Exception &e) {
+      // SQLite keeps no errno for a failed COMMIT (sqlite3_system_errno is
+      // set for a statement's own failures only); the thread's is still that
+      // of the write, sync or file growth that failed it, as the way out
+      // (the rollback of the WAL's frames, the locks let go) fails no call.
+      errnoDoSistema = errno;
       erro = e.what();
       codigo = e.getErrorCode() != SQLITE_OK ? e.getErrorCode() : SQLITE_ERROR;
     }
@@ -615,7 +624,7 @@ void Transacao::encerrar(bool aguardar) {
         } catch (...) {
         }
       }
-      perderGrupo(erro, codigo);
+      perderGrupo(erro, codigo, errnoDoSistema);
       if (aguardar)
         esperarPor(grupo);
       return;
@@ -648,7 +657,7 @@ void Transacao::esperarPor(const std::shared_ptr<Grupo> &grupo) {
   std::unique_lock<std::mutex> l(banco_.estado_);
   banco_.encerrado_.wait(l, [&] { return grupo->encerrado; });
   if (grupo->codigo != SQLITE_OK)
-    throw SQLite::Exception(grupo->erro, grupo->codigo);
+    throw FalhaSqlite(grupo->erro, grupo->codigo, grupo->errnoDoSistema);
 }
 
 Transacao::~Transacao() {

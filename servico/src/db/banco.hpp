@@ -221,7 +221,7 @@ private:
   // Rolls this member's work back; the others' stays unless it cannot.
   void desfazer();
   // The group's outer transaction is gone: every member fails.
-  void perderGrupo(const std::string &erro, int codigo);
+  void perderGrupo(const std::string &erro, int codigo, int errnoDoSistema = 0);
 
   Banco &banco_;
   std::unique_lock<std::mutex> trava_;
