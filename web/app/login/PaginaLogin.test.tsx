@@ -174,4 +174,14 @@ describe("sign-in failure text", () => {
     enviar();
     expect((await screen.findByRole("alert")).textContent).toBe(`${DICIONARIO_UI.auth.erro} ${esperado}`);
   });
+
+  test("the page's own refusal reads as it is, and nothing is sent", async () => {
+    servico(() => ok({ ok: true }));
+    await montar("#/?token=tk-1");
+    digitar("login-nova-senha", "nova-senha-1");
+    digitar("login-confirmacao", "nova-senha-2");
+    enviar();
+    expect((await screen.findByRole("alert")).textContent).toBe(`${DICIONARIO_UI.auth.erro} As senhas não conferem.`);
+    expect(chamadas).toEqual([]);
+  });
 });
