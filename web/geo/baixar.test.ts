@@ -100,12 +100,12 @@ describe("nomes e aviso do download", () => {
     expect(falha).toBeInstanceOf(Falha);
     expect(falha).toMatchObject({ message: motivo, cause: recusa });
 
-    vi.spyOn(toast, "success").mockImplementation(() => 0);
+    const aviso = vi.spyOn(toast, "success").mockImplementation(() => 0);
     const erro = vi.spyOn(toast, "error").mockImplementation(() => 0);
     baixado("zonas.kml");
     dispatchEvent(new CustomEvent(EVENTO_DOWNLOAD, { detail: { ok: true, sugerido: "zonas.kml", nome: "zonas.kml", pasta: "/home/ana/Downloads" } }));
-    await vi.waitFor(() => expect(toast.success).toHaveBeenCalled());
-    const [, opcoes] = vi.mocked(toast.success).mock.calls[0] as [string, { action: { onClick(): void } }];
+    await vi.waitFor(() => expect(aviso).toHaveBeenCalled());
+    const [, opcoes] = aviso.mock.calls[0] as [string, { description: string; action: { label: string; onClick(): void } }];
     opcoes.action.onClick();
     await vi.waitFor(() => expect(erro).toHaveBeenCalledWith(motivo));
   });
