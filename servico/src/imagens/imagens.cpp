@@ -82,7 +82,7 @@ std::string mesesAntes(const std::string &dia, int meses) {
 struct ServicoImagens::Geometria {
   Grade grade;
   std::vector<uint8_t> dentro;
-  std::optional<std::array<double, 2>> centroide; // where an outline holding no cell centre is read
+  std::optional<std::array<double, 2>> ondeLer; // where an outline holding no cell centre is read
 };
 
 // Filling one outline's passes over one period.
@@ -240,7 +240,7 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
   auto geo = std::make_shared<Geometria>();
   try {
     geo->grade = gradeDoContorno(t->contorno);
-    geo->dentro = celulasDentro(geo->grade, t->contorno, &geo->centroide);
+    geo->dentro = celulasDentro(geo->grade, t->contorno, &geo->ondeLer);
     int64_t agora = agoraSegundos();
     if (!buscaRecente(banco_, t->chave, t->meses, agora - kValidadeBusca)) {
       auto cenas = fonte_->buscar(t->contorno, t->inicio, t->fim);
@@ -341,7 +341,7 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
       // date counts only once every one of them was read.
       for (const auto &cena : l->cenas) {
         try {
-          auto v = ndviDaCena(*fonte_, cena, g, dentro, config_.prazo, l->geo->centroide);
+          auto v = ndviDaCena(*fonte_, cena, g, dentro, config_.prazo, l->geo->ondeLer);
           fonte_->liberar(cena);
           for (size_t i = 0; i < v.size(); ++i)
             if (std::isnan(ndvi[i]))
