@@ -19,9 +19,9 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-// A search is used for a day. After a failed search the same outline is
-// searched again once this pause has passed; after a write refused for want
-// of disk space, once the shorter one has.
+// A search is used for a day. After a search failed for good (or for the
+// last time) the same outline is searched again once this pause has passed;
+// after a write refused for want of disk space, once the shorter one has.
 constexpr int64_t kValidadeBusca = 86400;
 constexpr auto kPausaAposFalha = std::chrono::seconds(30);
 constexpr auto kPausaSemEspaco = std::chrono::seconds(5);
@@ -94,8 +94,10 @@ struct ServicoImagens::Trabalho {
   std::string inicio, fim;
   std::shared_ptr<const Geometria> geo;
   bool buscado = false;
-  int restantes = 0; // passes still being read
-  int naRodada = 0;  // of those, the ones in their first round
+  int tentativasBusca = 0;                           // searches that failed for a passing reason
+  std::optional<Relogio::time_point> buscaAdiadaAte; // the search waits for a retry due then
+  int restantes = 0;                                 // passes still being read
+  int naRodada = 0;                                  // of those, the ones in their first round
   bool terminado = false;
   std::optional<std::string> falha; // the search's failure, or the disk's, for the user
   bool semEspaco = false;
@@ -105,8 +107,11 @@ struct ServicoImagens::Trabalho {
   // Whether it takes one of its organisation's slots: it is searching, or
   // some read of it is queued or running (not only waiting for a retry).
   bool ocupaVaga(Relogio::time_point agora) const {
-    return !terminado && (!buscado || adiadas.empty() || static_cast<size_t>(restantes) > adiadas.size() ||
-                          *adiadas.begin() <= agora);
+    if (terminado)
+      return false;
+    if (!buscado)
+      return !buscaAdiadaAte || *buscaAdiadaAte <= agora;
+    return adiadas.empty() || static_cast<size_t>(restantes) > adiadas.size() || *adiadas.begin() <= agora;
   }
 };
 
@@ -236,6 +241,10 @@ void ServicoImagens::terminar(Trabalho &t) {
 }
 
 void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
+  {
+    std::lock_guard trava(m_);
+    t->buscaAdiadaAte.reset();
+  }
   std::vector<PassagemALer> aLer;
   auto geo = std::make_shared<Geometria>();
   try {
@@ -261,6 +270,12 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
   } catch (const FalhaExterna &e) {
     std::fprintf(stderr, "imagens: busca falhou: %s %s\n", e.what(), e.detalhe().c_str());
     std::lock_guard trava(m_);
+    if (e.passageira() && t->tentativasBusca + 1 < kTentativasBusca) {
+      auto quando = Relogio::now() + atraso(++t->tentativasBusca);
+      t->buscaAdiadaAte = quando;
+      agenda_->agendarEm(quando, t->chave.org, [this, t] { buscar(t); });
+      return;
+    }
     t->falha = e.what();
     terminar(*t);
     return;

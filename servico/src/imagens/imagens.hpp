@@ -44,6 +44,10 @@ inline constexpr double kNuvensParaDepois = 90;
 // as failed until the search is renewed or the service starts again.
 inline constexpr int kTentativasRodada = 4;
 inline constexpr int kTentativas = 8;
+// A search that fails for a passing reason is tried again after the same
+// pauses, for one round, the series `preenchendo` meanwhile; after the last
+// try its failure is the answer.
+inline constexpr int kTentativasBusca = kTentativasRodada;
 inline constexpr std::chrono::seconds kAtrasoMaximo{3600};
 // Outlines of one organisation being searched or read at once (more are
 // refused until some end; one whose reads only wait for a retry takes no

@@ -75,6 +75,8 @@ export interface CatalogoStac {
   zerarContagem(): void;
   /** The next `vezes` band-file requests whose path matches answer `status` instead (0 ends a rule). */
   falhar(caminho: RegExp, vezes: number, status?: number): void;
+  /** The next `vezes` searches answer `status` instead (they are still counted in `buscas`). */
+  falharBusca(vezes: number, status?: number): void;
   /** Service flags that point it at this catalogue. */
   argsServico(): string[];
   parar(): Promise<void>;
@@ -230,11 +232,16 @@ export async function iniciarCatalogoStac(opcoes: OpcoesCatalogo): Promise<Catal
   let bytes = 0;
   let url = "";
   const falhas: { caminho: RegExp; vezes: number; status: number }[] = [];
+  const falhaDeBusca = { vezes: 0, status: 503 };
   let itens: any[] = [];
 
   async function buscar(req: IncomingMessage, res: ServerResponse) {
     const corpo = JSON.parse((await lerCorpo(req)) || "{}");
     buscas.push(corpo);
+    if (falhaDeBusca.vezes > 0) {
+      falhaDeBusca.vezes--;
+      return void res.writeHead(falhaDeBusca.status, { "content-type": "application/json" }).end('{"code":"Falha"}');
+    }
     if (opcoes.atrasoBuscaMs) await new Promise((r) => setTimeout(r, opcoes.atrasoBuscaMs));
     const [de, ate] = String(corpo.datetime ?? "../..").split("/");
     const area = corpo.intersects ? bboxGeometria(corpo.intersects) : corpo.bbox;
@@ -316,6 +323,10 @@ export async function iniciarCatalogoStac(opcoes: OpcoesCatalogo): Promise<Catal
     falhar: (caminho, vezes, status = 503) => {
       const outras = falhas.filter((f) => f.caminho.source !== caminho.source);
       falhas.splice(0, falhas.length, ...outras, { caminho, vezes, status });
+    },
+    falharBusca: (vezes, status = 503) => {
+      falhaDeBusca.vezes = vezes;
+      falhaDeBusca.status = status;
     },
     argsServico: () => ["--catalogo-imagens", url, "--hosts-imagens", base],
     parar: async () => {
