@@ -370,6 +370,8 @@ describe("uma data conta só lida por inteiro, de todos os seus ladrilhos", () =
       // The composite is made from the whole dates, without waiting for the later retries.
       const antes = await composicao(dono, { contorno, meses: 12, fieldId }, 5000);
       expect(new Set(antes.valores.filter((v: unknown) => v !== null))).toEqual(new Set([0.2]));
+      // It says so: the page does not keep it.
+      expect(antes.datasPendentes).toBe(true);
 
       cat.falhar(/^\/cogs\/L\//, 0);
       let s: any;
@@ -386,6 +388,7 @@ describe("uma data conta só lida por inteiro, de todos os seus ladrilhos", () =
       // The composite is made again with the date: west 0.6 and 0.2 → 0.4, east 0.2.
       const depois = await composicao(dono, { contorno, meses: 12, fieldId });
       expect(new Set(depois.valores.filter((v: unknown) => v !== null))).toEqual(new Set([0.4, 0.2]));
+      expect(depois.datasPendentes).toBe(false);
     } finally {
       await pararEApagar(svc);
       await cat.parar();

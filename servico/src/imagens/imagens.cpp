@@ -613,15 +613,17 @@ ImagemNdvi ServicoImagens::imagem(const std::string &org, const Contorno &c, con
   return {g, pngNdvi(g, r->second)};
 }
 
-std::shared_ptr<const RasterNdvi> ServicoImagens::composicao(const std::string &org, const Contorno &c, int meses) {
+ComposicaoNdvi ServicoImagens::composicao(const std::string &org, const Contorno &c, int meses) {
   ChaveCache chave = chaveDe(org, c);
   anotarUso(chave, std::nullopt);
   auto t = garantirTrabalho(chave, c, meses);
   std::optional<std::string> falha;
+  bool pendentes = false;
   if (t) {
     std::lock_guard trava(m_);
     if (!t->terminado && (!t->buscado || t->naRodada > 0))
-      return nullptr;
+      return {};
+    pendentes = !t->terminado;
     if (t->semEspaco)
       throw ErroRpc(CodigoErro::SERVICE_UNAVAILABLE, kMensagemSemEspaco);
     falha = t->falha;
@@ -637,21 +639,21 @@ std::shared_ptr<const RasterNdvi> ServicoImagens::composicao(const std::string &
       p->inicio = inicio;
       p->fim = fim;
     } else if (!p->pronto) {
-      return nullptr;
+      return {};
     } else if (p->falhou) {
       compostos_.erase(nome);
       throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, kFalhaInterna);
     } else {
       p->uso = ++usosDeCompostos_;
       if (p->raster)
-        return p->raster;
+        return {p->raster, pendentes};
     }
   }
   if (novo) {
     agenda_->agendar(org, [this, nome, novo, chave, g = gradeDoContorno(c), inicio, fim] {
       compor(nome, novo, chave, g, inicio, fim);
     });
-    return nullptr;
+    return {};
   }
   // Made, and no clean pass in the period.
   if (falha)
