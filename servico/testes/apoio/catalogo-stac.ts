@@ -29,6 +29,8 @@ export interface CenaFixture {
   nuvens?: number;
   /** raster:bands offset of red and near-infrared (0 when absent). */
   deslocamento?: number;
+  /** raster:bands offset of near-infrared when it differs from red's. */
+  deslocamentoInfravermelho?: number;
   /** Extent in UTM metres [x0, y0, x1, y1]; multiples of 20. */
   extensao: [number, number, number, number];
   vermelho: Valor;
@@ -168,7 +170,7 @@ function cantos(cena: CenaFixture): [number, number][] {
 
 function item(cena: CenaFixture, anel: [number, number][], base: string, epsg: number) {
   const bbox = bboxGeometria({ coordinates: anel });
-  const refl = [{ nodata: 0, data_type: "uint16", spatial_resolution: 10, scale: 0.0001, offset: cena.deslocamento ?? 0 }];
+  const refl = (offset: number) => [{ nodata: 0, data_type: "uint16", spatial_resolution: 10, scale: 0.0001, offset }];
   const tipo = "image/tiff; application=geotiff; profile=cloud-optimized";
   return {
     type: "Feature",
@@ -179,8 +181,13 @@ function item(cena: CenaFixture, anel: [number, number][], base: string, epsg: n
     geometry: { type: "Polygon", coordinates: [anel] },
     properties: { datetime: `${cena.data}T13:42:19.024000Z`, "eo:cloud_cover": cena.nuvens ?? 10, platform: "sentinel-2b", "proj:epsg": epsg },
     assets: {
-      red: { href: `${base}/cogs/${cena.id}/B04.tif`, type: tipo, roles: ["data"], "raster:bands": refl },
-      nir: { href: `${base}/cogs/${cena.id}/B08.tif`, type: tipo, roles: ["data"], "raster:bands": refl },
+      red: { href: `${base}/cogs/${cena.id}/B04.tif`, type: tipo, roles: ["data"], "raster:bands": refl(cena.deslocamento ?? 0) },
+      nir: {
+        href: `${base}/cogs/${cena.id}/B08.tif`,
+        type: tipo,
+        roles: ["data"],
+        "raster:bands": refl(cena.deslocamentoInfravermelho ?? cena.deslocamento ?? 0),
+      },
       scl: { href: `${base}/cogs/${cena.id}/SCL.tif`, type: tipo, roles: ["data"], "raster:bands": [{ nodata: 0, data_type: "uint8", spatial_resolution: 20 }] },
     },
     links: [],
