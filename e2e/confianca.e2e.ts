@@ -305,10 +305,10 @@ describe("dialogs above maps", () => {
 });
 
 describe("failures in the user's words", () => {
-  test("monitoring with the imagery catalogue down: the service's own reason shows at once, not the filling box", async () => {
+  test("monitoring with the imagery catalogue down: once the service's tries are over, its own reason replaces the filling box", async () => {
     await irPara(`/talhoes/${talhaoId}/monitoramento`);
     const aviso = pagina.getByRole("alert").filter({ hasText: "Não foi possível consultar o catálogo de imagens de satélite" });
-    await aviso.waitFor({ timeout: 12000 });
+    await aviso.waitFor({ timeout: 40000 });
     expect(await pagina.locator("[data-aviso=preenchendo]").count()).toBe(0);
     expect(await pagina.getByText("o serviço não respondeu às últimas tentativas").count()).toBe(0);
   }, 60000);

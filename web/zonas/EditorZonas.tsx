@@ -29,7 +29,7 @@ import type { PontoExtraido } from "../geo/ponto";
 import { ACEITE_ARQUIVOS_GEO, expandirArquivos } from "../geo/arquivosCompactados";
 import { buscarLocal } from "./buscaLocal";
 import { mensagemDeErro } from "../app/comum/erros";
-import { aguardarComposicao } from "./composicaoNdvi";
+import { aguardarComposicao, MENSAGEM_COMPOSICAO_PREENCHENDO } from "./composicaoNdvi";
 import { amostrasDosPontos, escolherAtributo } from "./geradores";
 import { MENSAGEM_FALHA_GRADE, gerarGrade, lerHectaresCelula, recusaGrade, unirPoligonos, type CelulaGrade } from "./grade";
 import { zonasDeAmostras } from "./idw";
@@ -101,6 +101,8 @@ export function EditorZonas() {
   const [zonasInterp, setZonasInterp] = useState("3");
   const [dialogo, setDialogo] = useState(false);
   const [ocupadoNdvi, setOcupadoNdvi] = useState(false);
+  // The service answered that the composite is still being made.
+  const [preenchendoNdvi, setPreenchendoNdvi] = useState(false);
   const [ocupadoInterp, setOcupadoInterp] = useState(false);
   const [salvando, setSalvando] = useState(false);
   const [busca, setBusca] = useState("");
@@ -228,9 +230,14 @@ export function EditorZonas() {
       let raster = cacheRaster.current?.chave === chave ? cacheRaster.current.raster : null;
       if (!raster) {
         const entrada = { contorno: alvo.geometry, meses: Number(meses), ...(fieldId ? { fieldId } : {}) };
-        raster = await aguardarComposicao(() => api.zones.ndviComposite.mutate(entrada), () => aindaNoMapa(mapa));
-        if (!raster) return;
-        cacheRaster.current = { chave, raster };
+        const pronta = await aguardarComposicao(() => api.zones.ndviComposite.mutate(entrada), {
+          continuar: () => aindaNoMapa(mapa),
+          aoPreencher: () => setPreenchendoNdvi(true),
+        });
+        if (!pronta) return;
+        raster = pronta;
+        // One made while dates of the period were still to be read may change: asked again next time.
+        if (!pronta.datasPendentes) cacheRaster.current = { chave, raster };
       }
       const { featureCollection } = zonasDeRaster(raster, { nZonas: Number(zonasNdvi) });
       mostrarGeradas(mapa, featureCollection.features, "NDVI");
@@ -239,6 +246,7 @@ export function EditorZonas() {
       if (aindaNoMapa(mapa)) toast.error(mensagemDeErro(e));
     } finally {
       setOcupadoNdvi(false);
+      setPreenchendoNdvi(false);
     }
   }
 
@@ -380,6 +388,13 @@ export function EditorZonas() {
           </Button>
         </div>
       </div>
+
+      {preenchendoNdvi && (
+        <p role="status" data-aviso="composicao-preenchendo" className="flex items-center gap-2 text-sm text-primary">
+          <Loader2 className="size-4 animate-spin" />
+          {MENSAGEM_COMPOSICAO_PREENCHENDO}
+        </p>
+      )}
 
       <p className="text-xs text-muted-foreground">
         Desenhe o contorno e as zonas com as ferramentas no canto do mapa; ou desenhe só o contorno e clique <b>Gerar grade</b> (células
