@@ -73,19 +73,15 @@ bool logoValido(std::string_view u) {
   }
   if (preenchimento > 2)
     return false;
-  auto comeca = [&](std::string_view m) {
-    return bytes.size() >= m.size() && std::string_view(bytes).substr(0, m.size()) == m;
-  };
-  bool png = comeca("\x89PNG\r\n\x1a\n"), jpeg = comeca("\xFF\xD8\xFF"), gif = comeca("GIF87a") || comeca("GIF89a");
-  bool webp = comeca("RIFF") && bytes.size() >= 12 && std::string_view(bytes).substr(8, 4) == "WEBP";
+  auto formato = formatoDaImagem(bytes);
   if (tipo == "png")
-    return png;
+    return formato == FormatoImagem::Png;
   if (tipo == "jpeg" || tipo == "jpg")
-    return jpeg;
+    return formato == FormatoImagem::Jpeg;
   if (tipo == "gif")
-    return gif;
+    return formato == FormatoImagem::Gif;
   if (tipo == "webp")
-    return webp;
+    return formato == FormatoImagem::Webp;
   return false;
 }
 
