@@ -30,6 +30,7 @@ import { CaixaAviso, SeletorArquivo } from "./caixas";
 import { mensagemDeErro } from "../app/comum/erros";
 import { ACEITE_ARQUIVOS_GEO, expandirArquivos } from "../geo/arquivosCompactados";
 import { lerPontosColeta } from "../geo/leitores";
+import { ERRO_SEM_PONTOS } from "../geo/avisos";
 import { camposDasZonas, chavePareamento, escolherCampoAutomatico, idsDeAmostras, resultadoPareamento, sugerirCampoChave, valorDoCampo } from "./pareamento";
 
 const T = DICIONARIO_UI.pareamento;
@@ -128,7 +129,7 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
     setLendo(true);
     try {
       const { pontos, campos: nomes, avisos } = await lerPontosColeta(await expandirArquivos(arquivos));
-      if (pontos.length === 0) toast.error("Nenhum ponto encontrado no arquivo.");
+      if (pontos.length === 0) toast.error(ERRO_SEM_PONTOS);
       else {
         mudar({ pontos, camposGps: nomes, coluna: sugerirCampoChave(nomes) || nomes[0] || "" });
         for (const a of avisos) toast.warning(a.mensagem);

@@ -4,6 +4,7 @@ import { ArrowLeft, Loader2, Save, Search } from "lucide-react";
 import { toast } from "sonner";
 import type { Feature, MultiPolygon, Polygon } from "geojson";
 import { lerPontosColeta } from "../geo/leitores";
+import { ERRO_SEM_PONTOS } from "../geo/avisos";
 import { api } from "../api/cliente";
 import { useProtegerSaida } from "../app/comum/ProtecaoSaida";
 import type { ZoneamentoOrigem } from "../api/modelo";
@@ -256,7 +257,7 @@ export function EditorZonas() {
     if (arquivos.length === 0) return;
     try {
       const lidos = await lerPontosColeta(await expandirArquivos(arquivos));
-      if (lidos.pontos.length === 0) return void toast.error("Nenhum ponto encontrado no arquivo.");
+      if (lidos.pontos.length === 0) return void toast.error(ERRO_SEM_PONTOS);
       setPontos(lidos.pontos);
       setCampos(lidos.campos);
       setAtributo(escolherAtributo(lidos.campos));
