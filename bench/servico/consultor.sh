@@ -9,8 +9,9 @@
 #  2. p99 of 64 connections asking the largest lists (the analyses' one of
 #     about 7.5 MB among them), cache on against off;
 #  3. reads (a farm's fields, a field's zone sets) with 10 % of the calls saving
-#     a ~60 KB zone set as the editor does, as a share of the HTTP floor
-#     (/saude, same connections), and the saves per second.
+#     a ~60 KB zone set as the editor does (each save's text differs from the
+#     stored one), as a share of the HTTP floor (/saude, same connections),
+#     and the saves per second.
 # PORTFOLIO=DIR keeps the seeded folder (seeded there when it holds no
 # database; the mix writes zone sets into it). Figures, not pass/fail.
 set -euo pipefail
@@ -88,7 +89,12 @@ fc = json.dumps(json.load(open(f"{tmp}/zoneamento.json"))["result"]["data"]["geo
 with open(f"{tmp}/mistura.lua.dados", "w") as f:
     f.write("ler = {" + ",".join(json.dumps(x) for x in ler) + "}\n")
     f.write("zonas = {" + ",".join('{"%s",%s}' % tuple(l.split()) for l in open(f"{tmp}/zonas")) + "}\n")
-    f.write("colecao = [==[" + fc + "]==]\n")
+    # Each save sends a set that differs from the stored one (the first zone
+    # renamed), as an edit does: the same bytes again would let SQLite leave
+    # the document's pages as they are, which no real save does.
+    corte = fc.index('"nome":"') + len('"nome":"')
+    f.write("antes = [==[" + fc[:corte] + "]==]\ndepois = [==[" + fc[corte:] + "]==]\n")
+    f.write("function colecao() return antes .. math.random(1, 1000000000) .. ' ' .. depois end\n")
 PY
 P=${ESCRITAS:-10}
 cat "$TMP/mistura.lua.dados" >"$TMP/mistura.lua"
@@ -99,7 +105,7 @@ request = function()
   if math.random(100) <= $P then
     local z = zonas[math.random(#zonas)]
     return wrk.format("POST", "/trpc/zones.update", cab, '{"id":"' .. z[1] .. '","nome":"Zonas 2025","origem":"GRADE","geojson":'
-      .. colecao .. ',"nZonas":' .. z[2] .. ',"areaHa":' .. math.random(10, 300) .. '}')
+      .. colecao() .. ',"nZonas":' .. z[2] .. ',"areaHa":' .. math.random(10, 300) .. '}')
   end
   return wrk.format("GET", ler[math.random(#ler)], cab)
 end
@@ -110,7 +116,7 @@ local cab = {["authorization"] = "Bearer $TOKEN", ["content-type"] = "applicatio
 request = function()
   local z = zonas[math.random(#zonas)]
   return wrk.format("POST", "/trpc/zones.update", cab, '{"id":"' .. z[1] .. '","nome":"Zonas 2025","origem":"GRADE","geojson":'
-    .. colecao .. ',"nZonas":' .. z[2] .. ',"areaHa":' .. math.random(10, 300) .. '}')
+    .. colecao() .. ',"nZonas":' .. z[2] .. ',"areaHa":' .. math.random(10, 300) .. '}')
 end
 LUA
 for rodada in $(seq "${RODADAS:-3}"); do

@@ -125,6 +125,16 @@ struct ConexaoLocal {
     return *item.st;
   }
 
+  // Writer only: a member's savepoint statements, prepared once (each is
+  // run for every member of every group).
+  void controlar(const char *sql) {
+    auto &st = controles[sql];
+    if (!st)
+      st = std::make_unique<SQLite::Statement>(db, sql);
+    st->tryReset(); // a failure of its last run is not this one's
+    st->exec();
+  }
+
   // Writer only: resets what the member that is done used, so none of its
   // statements is left running or bound when the next member takes them.
   void soltarConsultas() {
@@ -146,6 +156,7 @@ struct ConexaoLocal {
     bool usada = false;
   };
   std::unordered_map<std::string, Preparada> cache;
+  std::unordered_map<const char *, std::unique_ptr<SQLite::Statement>> controles;
   std::vector<Preparada *> usadas;
   int64_t versaoVista = -1;
   void esquecerEscritas() { escritas = apagadas = 0; }
@@ -469,6 +480,11 @@ Banco::Escopo::Escopo(std::optional<std::string> org) : anterior_(std::move(orgD
 
 Banco::Escopo::~Escopo() { orgDoEscopo = std::move(anterior_); }
 
+// A member's savepoint: opened, kept, undone.
+const char *const kSalvar = "SAVEPOINT membro";
+const char *const kLiberar = "RELEASE membro";
+const char *const kDesfazer = "ROLLBACK TO membro";
+
 // One outer transaction and the members that ran in it.
 struct Grupo {
   std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
@@ -514,7 +530,7 @@ Transacao::Transacao(Banco &banco) : banco_(banco) {
       banco.grupoVigia_ = true;
       banco.avancar();
     }
-    db.exec("SAVEPOINT membro");
+    banco.escritora_->controlar(kSalvar);
   } catch (...) {
     // Nothing of this member ran.
     if (sqlite3_get_autocommit(db.getHandle()))
@@ -532,7 +548,7 @@ void Transacao::confirmar() {
     return;
   }
   banco_.escritora_->soltarConsultas();
-  banco_.escritora_->db.exec("RELEASE membro");
+  banco_.escritora_->controlar(kLiberar);
   confirmada_ = true;
   Tabelas escritas = banco_.escritasDoMembro();
   bool daOrg = orgDoEscopo && (escritas & ~banco_.daOrganizacao_) == 0;
@@ -546,8 +562,8 @@ void Transacao::desfazer() {
   banco_.escritora_->soltarConsultas();
   bool desfeito = false;
   try {
-    db.exec("ROLLBACK TO membro");
-    db.exec("RELEASE membro");
+    banco_.escritora_->controlar(kDesfazer);
+    banco_.escritora_->controlar(kLiberar);
     desfeito = true;
   } catch (...) {
   }
