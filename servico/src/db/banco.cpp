@@ -491,8 +491,10 @@ struct Grupo {
   size_t membros = 0;
   // Per member that kept its work: the generations to bump once durable.
   std::vector<std::pair<std::optional<std::string>, Tabelas>> escritas;
-  // Under the database's `estado_`: the outcome, once there is one.
+  // Under the database's `estado_`: the outcome, once there is one, told to
+  // this group's members alone.
   bool encerrado = false;
+  std::condition_variable terminou;
   std::string erro;
   int codigo = SQLITE_OK;
   int errnoDoSistema = 0;
@@ -595,8 +597,10 @@ void Transacao::perderGrupo(const std::string &erro, int codigo, int errnoDoSist
     grupo_->codigo = codigo;
     grupo_->errnoDoSistema = errnoDoSistema;
   }
-  banco_.encerrado_.notify_all();
+  // Its members are woken once the writer is free: waking them takes a
+  // system call each, which the next group need not wait for.
   trava_.unlock();
+  grupo_->terminou.notify_all();
   banco_.avancar();
 }
 
@@ -661,8 +665,8 @@ void Transacao::encerrar(bool aguardar) {
       ++banco_.fins_;
       banco_.fimConferido_ = true;
     }
-    banco_.encerrado_.notify_all();
     trava_.unlock();
+    grupo->terminou.notify_all();
     banco_.avancar();
   }
   if (aguardar)
@@ -671,7 +675,7 @@ void Transacao::encerrar(bool aguardar) {
 
 void Transacao::esperarPor(const std::shared_ptr<Grupo> &grupo) {
   std::unique_lock<std::mutex> l(banco_.estado_);
-  banco_.encerrado_.wait(l, [&] { return grupo->encerrado; });
+  grupo->terminou.wait(l, [&] { return grupo->encerrado; });
   if (grupo->codigo != SQLITE_OK)
     throw FalhaSqlite(grupo->erro, grupo->codigo, grupo->errnoDoSistema);
 }
