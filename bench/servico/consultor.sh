@@ -7,7 +7,8 @@
 #     same bytes from the cache, ms per call on one kept-alive connection
 #     (median of 20), and rebuilt after a farm write (the farm names read again);
 #  2. p99 of 64 connections asking the largest lists (the analyses' one of
-#     about 7.5 MB among them), cache on against off;
+#     about 7.5 MB among them), cache on against off, from a client with
+#     threads enough to read them;
 #  3. reads (a farm's fields, a field's zone sets) with 10 % of the calls saving
 #     a ~60 KB zone set as the editor does (each save's text differs from the
 #     stored one), as a share of the HTTP floor (/saude, same connections),
@@ -55,14 +56,18 @@ done
 
 echo "-- 2. p99 de 64 conexões pedindo as listas maiores: com cache / sem cache (meta <= 1)"
 # analyses.listAll is the 7.5 MB-class answer (2,000 analyses with their reports).
+# The client reads gigabytes a second here: with 4 threads wrk itself was the
+# bottleneck with the cache on (4 cores busy reading, the service 1.5), and
+# its own queue made the tail. 8 threads keep it from saturating.
+FIOS_P99=${FIOS_P99:-8}
 for proc in analyses.listAll fields.list farms.list; do
   iniciar "$PASTA"
   entrar
-  read -r rc p99c ec sc < <(medir 64 "$URL/trpc/$proc" -H "authorization: Bearer $TOKEN")
+  read -r rc p99c ec sc < <(FIOS_WRK=$FIOS_P99 medir 64 "$URL/trpc/$proc" -H "authorization: Bearer $TOKEN")
   parar
   iniciar "$PASTA" --cache-respostas 0
   entrar
-  read -r rs p99s es ss < <(medir 64 "$URL/trpc/$proc" -H "authorization: Bearer $TOKEN")
+  read -r rs p99s es ss < <(FIOS_WRK=$FIOS_P99 medir 64 "$URL/trpc/$proc" -H "authorization: Bearer $TOKEN")
   parar
   linha "$proc com cache" "$rc" "$p99c" "$ec" "$sc"
   linha "$proc sem cache" "$rs" "$p99s" "$es" "$ss"
@@ -130,4 +135,4 @@ done
 read -r sv p99sv e5 s5 < <(medir 64 "$URL/trpc/zones.update" -s "$TMP/salvar.lua")
 linha "só gravações de zoneamento" "$sv" "$p99sv" "$e5" "$s5"
 parar
-echo "os lados de cada razão: o mesmo serviço, os mesmos dados e conexões, na mesma execução (wrk -t$FIOS_WRK, $DURACAO por medida)"
+echo "os lados de cada razão: o mesmo serviço, os mesmos dados e conexões, na mesma execução (wrk -t$FIOS_WRK, na parte 2 -t$FIOS_P99, $DURACAO por medida)"
