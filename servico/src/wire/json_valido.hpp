@@ -1,6 +1,6 @@
 #pragma once
 // Whether a text is JSON, checked without building it: a zone set of tens of
-// thousands of coordinates is read once, with no number converted.
+// thousands of coordinates is checked by simdjson instead of the JSON reader.
 #include <string_view>
 
 namespace lavrinox {
