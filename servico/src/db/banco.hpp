@@ -137,7 +137,6 @@ private:
   std::shared_ptr<Grupo> grupo_;
   // Guards the waiters' count, the commit count and the groups' outcomes.
   std::mutex estado_;
-  std::condition_variable encerrado_;
   size_t esperando_ = 0;
   uint64_t confirmacoes_ = 0;
   // A group's COMMIT is under way and the check after it has not begun.
