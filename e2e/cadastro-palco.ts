@@ -10,11 +10,9 @@ import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
 import { iniciarServico, type Servico } from "./apoio/servico";
 import { DONO, MEMBROS, montarPortfolio, token, type Cliente, type PapelMembro, type Portfolio } from "./cadastro-cenario";
 import { semAnimacoes as semAnimacoesDe, toast as toastDe } from "./apoio/leituras";
-import { enderecosBuild } from "../web/app/enderecosBuild";
+import { ARTEFATOS, BASE_DA_PAGINA, DIST, desviarChamadas, procedimentoDoPedido } from "./apoio/pagina";
 
-const DIST = process.env.LAVRINOX_DIST ?? new URL("../dist", import.meta.url).pathname;
-export const BASE_DA_PAGINA = enderecosBuild(process.env).servico;
-const ARTEFATOS = new URL("../artefatos/", import.meta.url).pathname;
+export { BASE_DA_PAGINA };
 
 export let estatico: ServidorEstatico;
 export let servico: Servico;
@@ -35,14 +33,12 @@ export function prepararPalco() {
     servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
     portfolio = await montarPortfolio(servico);
     navegador = await abrirNavegador();
-    await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
-      rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
-    );
+    await desviarChamadas(navegador.contexto, servico.base);
     pagina = await navegador.contexto.newPage();
     pagina.on("pageerror", (e) => errosDePagina.push(e.message));
     pagina.on("request", (p) => {
-      const url = p.url();
-      if (url.startsWith(BASE_DA_PAGINA + "/trpc/") && p.method() !== "OPTIONS") chamadas.push(url.slice(BASE_DA_PAGINA.length + 6).split("?")[0]);
+      const nome = procedimentoDoPedido(p);
+      if (nome) chamadas.push(nome);
     });
   }, 120000);
 

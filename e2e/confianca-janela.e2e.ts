@@ -1,7 +1,7 @@
 // The same trust inside the desktop window: leaving the editor with unsaved work (by the menu or by
-// closing the window) or closing a form with typed values asks first, dialogs are painted above the
-// maps, and a download tells where it went, with a button that opens that folder in the user's file
-// manager (here a stand-in one).
+// closing the window) or closing a form with typed values (closing the window too) asks first,
+// dialogs and toasts are painted above the maps, and a download tells where it went, with a button
+// that opens that folder in the user's file manager (here a stand-in one).
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -191,8 +191,14 @@ test("a download says its name and folder, and Abrir pasta opens that folder; th
   }
 }, 150000);
 
-test("a register form with a name typed: a click on the side menu (under the overlay) and Esc ask before it closes", async () => {
+test("a register form with a name typed: closing the window, a click on the side menu (under the overlay) and Esc ask before it closes", async () => {
   const janela = await abrirNaJanela();
+  const perguntas: DialogoNativo[] = [];
+  janela.aoDialogo((d) => {
+    if (d.titulo !== "Sair sem salvar?") return true;
+    perguntas.push(d);
+    return false;
+  });
   const pergunta = `return [...document.querySelectorAll("[role=dialog]")].find((d) => d.textContent.includes("Sair sem salvar?"));`;
   const nome = `return document.querySelector("[role=dialog] input")?.value;`;
   try {
@@ -201,6 +207,15 @@ test("a register form with a name typed: a click on the side menu (under the ove
     await janela.clicarTexto("Novo produtor");
     await janela.esperar(`return document.querySelector("[role=dialog] input");`);
     await janela.preencher("[role=dialog] input", "Otávio Martins");
+
+    // The window's close button: the host asks, and "Cancelar" keeps the window and the form.
+    // The page holds the typed name against leaving once its effects have run (a few ms after the typing).
+    await janela.esperar(`const e = new Event("beforeunload", { cancelable: true }); dispatchEvent(e); return e.defaultPrevented;`);
+    await janela.pedirFechamento();
+    expect(await janela.fechou(5000)).toBe(false);
+    expect(perguntas).toHaveLength(1);
+    expect(perguntas[0]).toMatchObject({ tipo: "confirmacao" });
+    expect(await janela.avaliar(nome)).toBe("Otávio Martins");
 
     // The side menu lies under the form's overlay: the click lands on the overlay.
     await janela.clicarSobre(`aside nav a[href$="/fazendas"]`);
@@ -218,6 +233,32 @@ test("a register form with a name typed: a click on the side menu (under the ove
     await janela.clicarTexto("Sair sem salvar");
     await janela.esperar(`return !document.querySelector("[role=dialog]");`);
     expect(await janela.avaliar(nome)).toBeNull();
+    expect(await janela.errosPagina()).toEqual([]);
+  } finally {
+    await janela.fechar();
+  }
+}, 120000);
+
+test("a toast lying over the zone editor's map is painted above it", async () => {
+  const janela = await abrirNaJanela();
+  // Leaving with the generated zones unsaved at the end: the window is let go.
+  janela.aoDialogo(() => true);
+  try {
+    await entrar(janela);
+    await janela.avaliar(`location.hash = ${JSON.stringify(`#/talhoes/${talhaoId}`)};`);
+    await janela.clicarTexto("Editar no mapa", "button");
+    await janela.esperar(`return /^#\\/zonas\\/[^/]+\\/editar$/.test(location.hash) && document.querySelector(".leaflet-container path");`);
+    await janela.clicarTexto("Gerar grade", "button");
+    await janela.esperar(`return [...document.querySelectorAll("[data-sonner-toast]")].some((t) => /zonas geradas$/.test(t.textContent));`);
+    await janela.esperar(`return document.getAnimations().every((a) => a.playState !== "running");`);
+    const pintura = await janela.avaliar(`
+      const aviso = [...document.querySelectorAll("[data-sonner-toast]")].find((t) => /zonas geradas$/.test(t.textContent));
+      const r = aviso.getBoundingClientRect();
+      const [x, y] = [r.left + r.width / 2, r.top + r.height / 2];
+      const mapa = document.querySelector(".leaflet-container").getBoundingClientRect();
+      return { sobreOMapa: x > mapa.left && x < mapa.right && y > mapa.top && y < mapa.bottom, dentro: aviso.contains(document.elementFromPoint(x, y)) };`);
+    // Only a toast that lies over the map tells anything.
+    expect(pintura).toEqual({ sobreOMapa: true, dentro: true });
     expect(await janela.errosPagina()).toEqual([]);
   } finally {
     await janela.fechar();

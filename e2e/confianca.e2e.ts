@@ -168,14 +168,36 @@ describe("leaving with unsaved work asks first", () => {
     expect((await api.analyses.get.query({ id: analiseId })).configJson).not.toHaveProperty("produtividade");
   }, 180000);
 
-  test("the zone editor: generated zones not saved hold the menu back", async () => {
-    await irPara(`/zonas/novo?field=${talhaoId}`);
-    await pagina.locator(".leaflet-container").waitFor();
+  test("the zone editor: generated zones not saved hold back the side menu, the header's Sair and the browser's back", async () => {
+    // Reached through the application's links: the browser's back is then within the router's own entries.
+    await menu("Talhões").click();
+    await pagina.getByRole("row").filter({ hasText: "Talhão Norte" }).getByRole("button", { name: "Abrir" }).click();
+    await botao("Editar no mapa").click();
+    await pagina.locator(".leaflet-container path").first().waitFor();
+    const editor = rotaAtual(pagina);
+    expect(editor).toMatch(/^\/zonas\/[^/]+\/editar$/);
     await botao("Gerar grade").click();
     await toast(pagina, /zonas geradas$/).waitFor();
+    const zonas = await pagina.locator(".leaflet-container path").count();
+
+    const caminhos: [string, () => Promise<void>][] = [
+      ["the side menu", () => menu("Análises").click()],
+      ["the header's Sair", () => pagina.locator("header").getByRole("button", { name: "Sair" }).click()],
+      ["the browser's back", () => pagina.goBack().then(() => {})],
+    ];
+    for (const [caminho, sair] of caminhos) {
+      await sair();
+      await pergunta().waitFor({ timeout: 5000 }).catch(() => {
+        throw new Error(`${caminho} left the zone editor without asking`);
+      });
+      await pagina.getByText(/Há zonas desenhadas ou alteradas que ainda não foram salvas/).waitFor();
+      await botao("Cancelar").click();
+      await pergunta().waitFor({ state: "detached" });
+      expect(rotaAtual(pagina), caminho).toBe(editor);
+      expect(await pagina.locator(".leaflet-container path").count(), caminho).toBe(zonas);
+      await pagina.locator("header").getByRole("button", { name: "Sair" }).waitFor();
+    }
     await menu("Análises").click();
-    await pergunta().waitFor();
-    await pagina.getByText(/Há zonas desenhadas ou alteradas que ainda não foram salvas/).waitFor();
     await botao("Sair sem salvar").click();
     await expect.poll(() => rotaAtual(pagina)).toBe("/analises");
   }, 60000);
@@ -283,10 +305,10 @@ describe("dialogs above maps", () => {
 });
 
 describe("failures in the user's words", () => {
-  test("monitoring with the imagery catalogue down: the service's own reason shows at once, not the filling box", async () => {
+  test("monitoring with the imagery catalogue down: once the service's tries are over, its own reason replaces the filling box", async () => {
     await irPara(`/talhoes/${talhaoId}/monitoramento`);
     const aviso = pagina.getByRole("alert").filter({ hasText: "Não foi possível consultar o catálogo de imagens de satélite" });
-    await aviso.waitFor({ timeout: 12000 });
+    await aviso.waitFor({ timeout: 40000 });
     expect(await pagina.locator("[data-aviso=preenchendo]").count()).toBe(0);
     expect(await pagina.getByText("o serviço não respondeu às últimas tentativas").count()).toBe(0);
   }, 60000);
@@ -309,6 +331,19 @@ describe("failures in the user's words", () => {
     expect(await pagina.getByText("Erro inesperado.").count()).toBe(1);
     expect(await pagina.getByText(/Cannot read|undefined/).count()).toBe(0);
     errosPagina.length = 0;
+  }, 60000);
+
+  test("a program fault in the zone editor reads as an unexpected error, never the engine's text", async () => {
+    const [conjunto] = await api.zones.list.query({ fieldId: talhaoId });
+    // The screen's reading of the saved zone set meets a fault of the program.
+    await pagina.evaluate(() => {
+      window.structuredClone = () => {
+        throw new TypeError("Cannot read properties of undefined (reading 'zonas')");
+      };
+    });
+    await irPara(`/zonas/${conjunto.id}/editar`);
+    await toast(pagina, "Erro inesperado. Tente novamente.").waitFor();
+    expect(await pagina.getByText(/Cannot read|undefined/).count()).toBe(0);
   }, 60000);
 
   test("a zone file that can no longer be read: a pt-BR toast, not the engine's message", async () => {
@@ -385,7 +420,7 @@ describe("sampling files", () => {
   ];
   const posicao = (i: number) => ({ lon: centroDaZona(i % 4)[0] + i * 1e-4, lat: centroDaZona(i % 4)[1] });
 
-  test("the CSV quotes what holds commas, quotes and line breaks, and keeps formulas as text; the shapefile refuses ids that would become one", async () => {
+  test("the CSV quotes what holds commas, quotes and line breaks, and keeps formulas as text; each file's notice names it and its folder; the shapefile refuses ids that would become one", async () => {
     await api.fields.update.mutate({
       id: talhaoId,
       planoAmostragem: { modo: "zona", pontos: IDS.map(([id], i) => ({ id, ...posicao(i) })), profundidades: ["0-20"] },
@@ -399,9 +434,12 @@ describe("sampling files", () => {
 
     // The shapefile of these distinct ids: the header's date is today's.
     const shp = await baixar(() => botao("Shapefile").click());
+    await toast(pagina, `${shp.nome} na pasta de downloads`).waitFor();
     const dbf = await (await JSZip.loadAsync(await readFile(shp.caminho))).file(/\.dbf$/)[0].async("uint8array");
     const [ano, mes, dia] = new Intl.DateTimeFormat("en-CA", { timeZone: FUSO_PAGINA }).format(new Date()).split("-").map(Number);
     expect(Array.from(dbf.slice(1, 4))).toEqual([ano - 1900, mes, dia]);
+    const kml = await baixar(() => botao("KML").click());
+    await toast(pagina, `${kml.nome} na pasta de downloads`).waitFor();
 
     await api.fields.update.mutate({
       id: talhaoId,

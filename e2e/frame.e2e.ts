@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { mkdir, readFile } from "node:fs/promises";
-import type { Page, Request } from "playwright-core";
+import type { Page } from "playwright-core";
 import { abrirNavegador, type Navegador } from "./apoio/navegador";
 import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
 import { iniciarServico, type Servico } from "./apoio/servico";
@@ -9,12 +9,7 @@ import type { RespostaConfig } from "../web/api/tipos";
 import { FORMULAS_EXEMPLO, PRODUTOS_PADRAO } from "../web/solo/catalogo";
 import type { OrgConfig } from "../web/solo/tipos";
 import { rotaAtual, semAnimacoes } from "./apoio/leituras";
-import { enderecosBuild } from "../web/app/enderecosBuild";
-
-const DIST = process.env.LAVRINOX_DIST ?? new URL("../dist", import.meta.url).pathname;
-// The address the page was built with; its calls are sent on to the service under test.
-const BASE_DA_PAGINA = enderecosBuild(process.env).servico;
-const ARTEFATOS = new URL("../artefatos/", import.meta.url).pathname;
+import { ARTEFATOS, BASE_DA_PAGINA, DIST, desviarChamadas, procedimentoDoPedido as procedimento } from "./apoio/pagina";
 
 const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul Consultoria" };
 const VISUALIZADOR = { nome: "Caio Viana", email: "caio@agrosul.com.br", senha: "so-leitura-1" };
@@ -29,20 +24,12 @@ let pagina: Page;
 const chamadas: string[] = [];
 const errosDePagina: string[] = [];
 
-function procedimento(pedido: Request): string | null {
-  const url = pedido.url();
-  if (!url.startsWith(BASE_DA_PAGINA + "/trpc/") || pedido.method() === "OPTIONS") return null;
-  return url.slice(BASE_DA_PAGINA.length + 6).split("?")[0];
-}
-
 beforeAll(async () => {
   await mkdir(ARTEFATOS, { recursive: true });
   estatico = await servirPasta(DIST);
   servico = await iniciarServico({ linkRedefinicao: estatico.origem + "/#/" });
   navegador = await abrirNavegador();
-  await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
-    rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
-  );
+  await desviarChamadas(navegador.contexto, servico.base);
   pagina = await navegador.contexto.newPage();
   pagina.on("pageerror", (e) => errosDePagina.push(e.message));
   pagina.on("request", (p) => {

@@ -2,8 +2,9 @@
 // entities are refused before the engine's XML parser sees them, each well within a time limit;
 // archives written by GDAL (KMZ, zipped shapefile set) open with the engine's own decompressor, and
 // read as GDAL reads them (sets by base name, Windows-1252 tables, LIBKML layers); an entry that
-// inflates past what its record states stops at once, in time and memory; the KML read straight
-// from the text gives what the library gives on the engine's own XML tree.
+// inflates past what its record states stops at once, in time and memory, as do a KML past the
+// feature cap and a PDF past the page cap; the KML read straight from the text gives what the
+// library gives on the engine's own XML tree.
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import JSZip from "jszip";
@@ -15,8 +16,10 @@ import { zerosDeflate, zipDeflate } from "../web/geo/teste/zipDeflate";
 import { amostrarPss } from "./apoio/memoria";
 import { empacotar, rodarNaJanela } from "./apoio/sonda";
 import { kmlMapasDose, kmlZonas, leitorDoseCampo } from "../web/geo/kml";
-import { RICO, mutacoes } from "../web/geo/teste/kmlAmostras";
+import { RICO, kmlDePlacemarks, mutacoes } from "../web/geo/teste/kmlAmostras";
 import type { Zona } from "../web/geo/tipos";
+import { paginasIguais } from "../web/solo/fixturas/paginasIguais";
+import type { LeituraPdf } from "../web/solo/teste/janela";
 
 const ERRO_DTD = "O arquivo KML traz uma declaração DOCTYPE ou de entidades, que arquivos KML não usam; por segurança ele não foi lido.";
 const risos = (niveis: number) =>
@@ -169,4 +172,40 @@ test("KML lido direto do texto na janela: as mesmas feições que a @tmcw/togeoj
   const lidos = resultado.filter((r) => r.direto !== null);
   for (const r of lidos) expect(r.direto).toBe(r.biblioteca);
   expect(lidos.length).toBeGreaterThan(60);
+}, 90000);
+
+/** The JSON result of `corpo` run in a window holding `arquivos`, and the peak PSS of its web processes meanwhile. */
+async function medirNaJanela<T>(corpo: string, arquivos: Record<string, string | Uint8Array>): Promise<{ resultado: T; pico: number }> {
+  let pss: ReturnType<typeof amostrarPss> | undefined;
+  const resultado = (await rodarNaJanela(corpo, arquivos, 60000, (janela) => (pss = amostrarPss(janela.pid, 50))).finally(() => pss?.parar())) as T;
+  return { resultado, pico: pss!.pico() };
+}
+
+test("KML de 100.000 placemarks: recusado na janela em pt-BR em menos de 3 s, sem a memória de lê-lo", async () => {
+  // A small file read first: only the refusal is timed.
+  const { resultado, pico } = await medirNaJanela<LeituraArquivos & { total: number }>(
+    `await globalThis.geoTeste.lerArquivos(["/normal.kml"]);
+    const t = performance.now();
+    const r = await globalThis.geoTeste.lerArquivos(["/grande.kml"]);
+    return { ...r, total: performance.now() - t };`,
+    { "/geo.js": pacote, "/normal.kml": CASOS.normal, "/grande.kml": kmlDePlacemarks(100000) },
+  );
+  console.log(`100.000 placemarks na janela: ${resultado.total.toFixed(0)} ms, pico do processo web ${pico.toFixed(0)} MB PSS`);
+  expect(resultado.erro).toBe("O arquivo tem 100.000 feições, mais que o máximo de 20.000; divida-o em arquivos menores.");
+  expect(resultado.total).toBeLessThan(3000);
+  expect(pico).toBeLessThan(MEMORIA_JANELA_MB);
+}, 90000);
+
+test("PDF de 5.000 páginas: recusado na janela em pt-BR em menos de 3 s, sem a memória de lê-lo", async () => {
+  const solo = await empacotar(fileURLToPath(new URL("../web/solo/teste/janela.ts", import.meta.url)));
+  // A one-page PDF read first: the library's first load is not timed.
+  const { resultado, pico } = await medirNaJanela<LeituraPdf>(
+    `await globalThis.soloTeste.lerPdf("/uma.pdf");
+    return await globalThis.soloTeste.lerPdf("/longo.pdf");`,
+    { "/solo.js": solo, "/uma.pdf": paginasIguais(1), "/longo.pdf": paginasIguais(5000) },
+  );
+  console.log(`PDF de 5.000 páginas na janela: ${resultado.ms.toFixed(0)} ms, pico do processo web ${pico.toFixed(0)} MB PSS`);
+  expect(resultado.erro).toBe("O PDF tem 5.000 páginas, mais que as 200 que um laudo pode ter; carregue só o laudo.");
+  expect(resultado.ms).toBeLessThan(3000);
+  expect(pico).toBeLessThan(MEMORIA_JANELA_MB);
 }, 90000);

@@ -14,8 +14,8 @@ import { leitorDoseCampo } from "../web/geo/kml";
 import type { Zona } from "../web/geo/tipos";
 import { PAGINA_EXEMPLO, gerarLaudoPdf } from "../web/solo/fixturas/laudoCeresPdf";
 import { abrirJanela, type Janela } from "./apoio/host";
+import { DIST } from "./apoio/pagina";
 
-const DIST = process.env.LAVRINOX_DIST ?? fileURLToPath(new URL("../dist", import.meta.url));
 
 let pasta: string;
 let janela: Janela;

@@ -4,13 +4,12 @@
 import { mkdtemp, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { dataUrlDe, gif, png } from "../web/api/teste/imagens";
 import { abrirJanela, type Janela } from "./apoio/host";
 import { iniciarServico, type Servico } from "./apoio/servico";
+import { DIST } from "./apoio/pagina";
 
-const DIST = process.env.LAVRINOX_DIST ?? fileURLToPath(new URL("../dist", import.meta.url));
 const USUARIO = { nome: "Lúcia Andrade", email: "lucia@agrovale.com.br", senha: "solo-fertil-1", organizacaoNome: "Agro Vale" };
 
 let servico: Servico;

@@ -4,11 +4,10 @@
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { abrirJanela, type Janela } from "./apoio/host";
+import { DIST } from "./apoio/pagina";
 
-const DIST = process.env.LAVRINOX_DIST ?? fileURLToPath(new URL("../dist", import.meta.url));
 
 let pasta: string;
 const janelas: Janela[] = [];

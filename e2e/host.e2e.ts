@@ -5,12 +5,11 @@
 import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import { abrirJanela, type Janela } from "./apoio/host";
 import { iniciarServico, type Servico } from "./apoio/servico";
+import { DIST } from "./apoio/pagina";
 
-const DIST = process.env.LAVRINOX_DIST ?? fileURLToPath(new URL("../dist", import.meta.url));
 const USUARIO = { nome: "Helena Prado", email: "helena@agroprado.com.br", senha: "solo-fertil-1", organizacaoNome: "Agro Prado" };
 
 // Realistic for cooperatives and Brazilian full names: 75 and 35 characters.

@@ -29,7 +29,8 @@ beforeAll(async () => {
   // Slow band files, so the series is seen filling in.
   const exemplo = await iniciarCatalogoExemplo({ atrasoArquivosMs: 150 });
   catalogo = exemplo.catalogo;
-  c = await abrirCenario({ argsServico: catalogo.argsServico() });
+  // A short time-out: a search that fails is tried again 1, 3 and 9 s later.
+  c = await abrirCenario({ argsServico: [...catalogo.argsServico(), "--prazo-imagens", "1"] });
   stub = await iniciarStubMapas();
   await stub.rotear(c.navegador.contexto);
   await c.servico.cliente().auth.register.mutate(DONO);
@@ -229,7 +230,7 @@ describe("monitoring tab", () => {
     await semNovasChamadas();
   }, 60000);
 
-  test("the catalogue unreachable: the service's message at the first reload, a few more tries, then the polling stops", async () => {
+  test("the catalogue unreachable: filling while the service tries the search again, then its message, a few more tries, and the polling stops", async () => {
     // Stopped for good: the remaining outline was never searched, so its search meets a closed port.
     await catalogo.parar();
     catalogoParado = true;
@@ -237,16 +238,17 @@ describe("monitoring tab", () => {
     await c.irPara(`/talhoes/${ids.foraDoAr}/monitoramento`);
     await avisoPreenchendo().waitFor({ timeout: 10000 });
     const aviso = p().getByRole("alert").filter({ hasText: "Não foi possível consultar o catálogo de imagens de satélite" });
-    // The first reload, 6 s after the first answer, already shows the service's own reason.
-    await aviso.waitFor({ timeout: 8000 });
-    expect(chamadasSerie() - inicio).toBe(2);
+    // The service's four tries take more than 13 s: reloads meanwhile still fill; the one after shows its reason.
+    await aviso.waitFor({ timeout: 40000 });
+    const naFalha = chamadasSerie();
+    expect(naFalha - inicio).toBeGreaterThan(2);
     expect(await avisoPreenchendo().count()).toBe(0);
     expect(await p().getByText("o serviço não respondeu às últimas tentativas").count()).toBe(0);
     // A failure that may pass is asked again, a bounded number of times in a row.
     await aviso.getByRole("button", { name: "Tentar novamente" }).waitFor({ timeout: 20000 });
-    expect(chamadasSerie() - inicio).toBe(1 + FALHAS_SEGUIDAS_MAX);
+    expect(chamadasSerie() - naFalha).toBe(FALHAS_SEGUIDAS_MAX - 1);
     await semNovasChamadas();
     expect(await aviso.innerText()).toContain("Tente novamente mais tarde.");
     expect(c.errosDePagina).toEqual([]);
-  }, 90000);
+  }, 120000);
 });

@@ -3,8 +3,8 @@
 import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, expect, test } from "vitest";
+import { DIST } from "./apoio/pagina";
 
-const DIST = process.env.LAVRINOX_DIST ?? new URL("../dist", import.meta.url).pathname;
 
 async function script(padrao: RegExp): Promise<{ nome: string; texto: string }> {
   const nome = (await readdir(join(DIST, "assets"))).find((n) => padrao.test(n));

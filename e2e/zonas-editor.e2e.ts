@@ -8,7 +8,7 @@ import type { GeometriaZona } from "../web/geo/tipos";
 import { converterComGdal, exigirGdal, pastaTemporaria } from "../web/geo/teste/gdal";
 import { iniciarCatalogoExemplo } from "../servico/testes/apoio/catalogo-exemplo";
 import type { CatalogoStac } from "../servico/testes/apoio/catalogo-stac";
-import { aguardarComposicao } from "../web/zonas/composicaoNdvi";
+import { aguardarComposicao, MENSAGEM_COMPOSICAO_PREENCHENDO } from "../web/zonas/composicaoNdvi";
 import { zonasDeRaster } from "../web/zonas/raster";
 import type { Raster } from "../web/zonas/tipos";
 import { LUGARES } from "./apoio/mapas";
@@ -88,7 +88,8 @@ beforeAll(async () => {
   const exemplo = await iniciarCatalogoExemplo();
   catalogo = exemplo.catalogo;
   contornoExemplo = exemplo.contorno as GeometriaZona;
-  amb = await iniciarAmbiente(DONO, catalogo.argsServico());
+  // A short time-out: a search that fails is tried again 1, 3 and 9 s later.
+  amb = await iniciarAmbiente(DONO, [...catalogo.argsServico(), "--prazo-imagens", "1"]);
   fieldId = await amb.criarTalhao("Talhão Norte");
 }, 120000);
 
@@ -262,12 +263,16 @@ describe("zone editor", () => {
     expect(numeros.every((x) => Number.isInteger(x) && x >= 1 && x <= n)).toBe(true);
   });
 
-  test("zones from the satellite history: an unreachable catalogue as an error toast, the map as it was", async () => {
+  test("zones from the satellite history: an unreachable catalogue, the filling notice while the service tries again, then an error toast, the map as it was", async () => {
     await catalogo!.parar();
     catalogo = null;
     const antes = await rotulosDoMapa(pagina());
     await botao("Gerar por satélite").click();
-    await toast(pagina(), "Não foi possível consultar o catálogo de imagens de satélite").waitFor();
+    const preenchendo = pagina().locator("[data-aviso=composicao-preenchendo]");
+    await preenchendo.waitFor();
+    expect(await preenchendo.innerText()).toBe(MENSAGEM_COMPOSICAO_PREENCHENDO);
+    await toast(pagina(), "Não foi possível consultar o catálogo de imagens de satélite").waitFor({ timeout: 40000 });
+    expect(await preenchendo.count()).toBe(0);
     expect(await rotulosDoMapa(pagina())).toEqual(antes);
     await aguardar(() => botao("Gerar por satélite").isEnabled()).toBe(true);
   });

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, expect, test } from "vitest";
 import { iniciarCatalogoExemplo } from "../servico/testes/apoio/catalogo-exemplo";
 import type { CatalogoStac } from "../servico/testes/apoio/catalogo-stac";
 import { SERVIDOR_IMAGENS } from "../web/app/servicosExternos";
-import { aguardarComposicao } from "../web/zonas/composicaoNdvi";
+import { aguardarComposicao, MENSAGEM_COMPOSICAO_PREENCHENDO } from "../web/zonas/composicaoNdvi";
 import { zonasDeRaster } from "../web/zonas/raster";
 import { abrirJanela } from "./apoio/host";
 import { iniciarStubMapas, type StubMapas } from "./apoio/mapas";
@@ -66,7 +66,12 @@ test("zones from a composite still being made when first asked: the page asks ag
     expect(await janela.avaliar(`return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "Gerando…");`)).toBe(
       true,
     );
+    // Saying why: the satellite history is still being assembled.
+    expect(await janela.avaliar(`return document.querySelector("[data-aviso=composicao-preenchendo]")?.textContent ?? null;`)).toBe(
+      MENSAGEM_COMPOSICAO_PREENCHENDO,
+    );
     const texto = await janela.esperar<string>(`return ${TOAST};`, 90000);
+    expect(await janela.avaliar(`return document.querySelector("[data-aviso=composicao-preenchendo]") === null;`)).toBe(true);
 
     const raster = await aguardarComposicao(() => dono.zones.ndviComposite.mutate({ contorno, meses: 24, fieldId }));
     const esperadas = zonasDeRaster(raster!, { nZonas: 3 }).featureCollection.features;

@@ -3,9 +3,11 @@
 # lists the files it would change and fails when there is any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One major version: another one lays out some constructs differently.
+formatador=clang-format-14
 mapfile -t arquivos < <(git ls-files '*.cpp' '*.hpp' '*.h' '*.cc')
 if [[ ${1:-} == --verificar ]]; then
-  clang-format --dry-run --Werror "${arquivos[@]}"
+  "$formatador" --dry-run --Werror "${arquivos[@]}"
 else
-  clang-format -i "${arquivos[@]}"
+  "$formatador" -i "${arquivos[@]}"
 fi

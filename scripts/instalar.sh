@@ -9,13 +9,13 @@ PACOTES=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli
   googletest libgtest-dev libgmock-dev
-  libsodium-dev libdeflate-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev
+  libsodium-dev libdeflate-dev libsqlite3-dev sqlite3 libsqlitecpp-dev nlohmann-json3-dev libsimdjson-dev
   libcpp-httplib-dev libboost-dev libcli11-dev libssl-dev
-  clang clang-format libclang-rt-14-dev
+  clang clang-format-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool imagemagick
   locales xdg-utils desktop-file-utils
   chromium fonts-dejavu-core fonttools poppler-utils gdal-bin libgdal-dev python3-gdal python3-numpy
-  nodejs npm wrk hyperfine
+  nodejs npm wrk hyperfine strace
 )
 
 faltando=()

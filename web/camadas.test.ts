@@ -37,6 +37,9 @@ const NIVEIS: [prefixo: string, nivel: number][] = [
 
 /** Folders whose modules reach the page only through `import()`, but for their level-1 loaders. */
 const SOB_DEMANDA = ["relatorios"];
+/** The modules that carry the file importers' libraries: only `import()` reaches them, from outside. */
+const IMPORTADORES = ["geo/importar.ts", "geo/prj.ts"];
+const PACOTES_DOS_IMPORTADORES = ["proj4", "@tmcw/togeojson"];
 
 function nivel(arquivo: string): number {
   let melhor: [string, number] | undefined;
@@ -55,8 +58,13 @@ function infracoes(importacoes: readonly Importacao[]): string[] {
   const achadas: string[] = [];
   const entrePastas = new Set<string>();
   for (const [de, para] of importacoes) {
+    if (PACOTES_DOS_IMPORTADORES.includes(para)) {
+      if (!IMPORTADORES.includes(de)) achadas.push(`${de} → ${para} (carrega sob demanda)`);
+      continue;
+    }
     if (nivel(para) > nivel(de)) achadas.push(`${de} → ${para} (sobe)`);
     else if (pasta(para) !== pasta(de) && SOB_DEMANDA.includes(pasta(para)) && nivel(para) > 1) achadas.push(`${de} → ${para} (carrega sob demanda)`);
+    else if (IMPORTADORES.includes(para) && !IMPORTADORES.includes(de)) achadas.push(`${de} → ${para} (carrega sob demanda)`);
     if (pasta(para) !== pasta(de) && nivel(para) === nivel(de)) entrePastas.add(`${pasta(de)} → ${pasta(para)}`);
   }
   for (const par of entrePastas) {
@@ -74,13 +82,14 @@ function modulos(dir = RAIZ): string[] {
   });
 }
 
-/** The relative modules a file imports statically (types included; `import()` is on demand). */
+/** The relative modules a file imports statically (types included; `import()` is on demand), and the importers' packages. */
 function importacoes(arquivo: string): string[] {
   const texto = readFileSync(path.join(RAIZ, arquivo), "utf8");
   const alvos: string[] = [];
   for (const m of texto.matchAll(/^\s*(?:import|export)\s[^;]*?\sfrom\s*["']([^"']+)["']|^\s*import\s*["']([^"']+)["']/gm)) {
     const alvo = m[1] ?? m[2];
     if (alvo.startsWith(".")) alvos.push(path.relative(RAIZ, path.resolve(path.dirname(path.join(RAIZ, arquivo)), alvo)));
+    else if (PACOTES_DOS_IMPORTADORES.includes(alvo)) alvos.push(alvo);
   }
   return alvos;
 }
@@ -100,6 +109,10 @@ describe("the page's folders depend downward", () => {
     ["a report loader imported by a screen", [["cadastro/a.tsx", "relatorios/carregar.ts"]], []],
     ["one level's folders both ways", [["api/a.ts", "geo/b.ts"], ["geo/c.ts", "api/d.ts"]], ["api ↔ geo (mesmo nível, nos dois sentidos)"]],
     ["one level's folders one way", [["geo/c.ts", "api/d.ts"]], []],
+    ["the importers reached by a screen", [["zonas/a.tsx", "geo/importar.ts"]], ["zonas/a.tsx → geo/importar.ts (carrega sob demanda)"]],
+    ["the importers reached from their own folder", [["geo/leitores.ts", "geo/importar.ts"]], ["geo/leitores.ts → geo/importar.ts (carrega sob demanda)"]],
+    ["proj4 imported by another module", [["geo/area.ts", "proj4"]], ["geo/area.ts → proj4 (carrega sob demanda)"]],
+    ["the importers among themselves", [["geo/importar.ts", "geo/prj.ts"], ["geo/prj.ts", "proj4"], ["geo/importar.ts", "@tmcw/togeojson"]], []],
   ])("the rule: %s", (_caso, dadas, esperadas) => {
     expect(infracoes(dadas)).toEqual(esperadas);
   });

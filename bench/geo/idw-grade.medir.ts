@@ -17,7 +17,7 @@ function contorno(n: number, ha: number) {
   return polygon([anel]);
 }
 
-it("IDW de 500 pontos e gerarGrade de 3.000 células", () => {
+it("IDW de 500 pontos e gerarGrade perto do limite de 3.000 células", () => {
   const rssInicial = process.resourceUsage().maxRSS;
   const fora = contorno(400, 800);
   const [o, s, l, n] = [-47.32, -23.52, -47.28, -23.48];
@@ -33,7 +33,9 @@ it("IDW de 500 pontos e gerarGrade de 3.000 células", () => {
   for (const resolucao of [60, 120, 240]) medir(`resolução ${resolucao}`, () => rasterIdw(amostras, fora.geometry as GeometriaZona, { resolucao }));
 
   console.log("gerarGrade:");
-  for (const [vertices, ha] of [[500, 750], [2000, 3000]] as const) {
+  // The larger outline's bounds hold just under the 3,000 cells a grid may have (the estimate is
+  // taken over the bounds, which a wavy round field fills less than a square).
+  for (const [vertices, ha] of [[500, 750], [2000, 2000]] as const) {
     const c = contorno(vertices, ha);
     const restantes = simplify(c, { tolerance: 0.00003, highQuality: true }).geometry.coordinates[0].length - 1;
     console.log(`  ${vertices} vértices (${restantes} depois da simplificação)`);

@@ -2,16 +2,21 @@
 // same work run in one Python process with GDAL and numpy (referencia.py) over
 // the same catalogue and band files: on both sides the catalogue search, the
 // series of dates and the composite; the start-up of each is measured apart.
+// The scenes: one of them with reflectance offsets (a different one per band),
+// one date over two neighbouring tiles, all in one UTM zone.
 import { spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { afterAll, beforeAll, it } from "vitest";
 import { esperar, iniciarServico, pararEApagar, registrar } from "../../servico/testes/apoio";
 import { iniciarCatalogoStac, poligonoWgs84, type CatalogoStac, type CenaFixture } from "../../servico/testes/apoio/catalogo-stac";
-import { composicao, mesesAntes } from "../../servico/testes/apoio/imagens";
+import { mesesAntes } from "../../servico/testes/apoio/imagens";
 
 // 1 km × 1 km inside a 20 km × 20 km tile (UTM 22 S), like a field inside a Sentinel-2 tile.
 const CAMPO: [number, number][] = [[500000, 8340000], [501000, 8340000], [501000, 8341000], [500000, 8341000]];
 const TILE: CenaFixture["extensao"] = [490000, 8330000, 510000, 8350000];
+// Two neighbouring tiles of one date that split the field at x = 500 400.
+const OESTE: CenaFixture["extensao"] = [490000, 8330000, 500400, 8350000];
+const LESTE: CenaFixture["extensao"] = [500400, 8330000, 510000, 8350000];
 
 /** Reflectance-like noise, repeatable. */
 function ruido(semente: number, de: number, ate: number) {
@@ -24,20 +29,29 @@ function ruido(semente: number, de: number, ate: number) {
 
 const BASES: CenaFixture[] = [
   { id: "limpa", data: "2000-01-01", extensao: TILE, vermelho: ruido(1, 600, 1200), infravermelho: ruido(2, 2500, 4500), scl: () => 4 },
-  { id: "seca", data: "2000-01-01", extensao: TILE, vermelho: ruido(3, 1500, 2500), infravermelho: ruido(4, 2000, 3000), scl: () => 5 },
+  // Processed with reflectance offsets, each band its own.
+  {
+    id: "seca", data: "2000-01-01", extensao: TILE, vermelho: ruido(3, 1500, 2500), infravermelho: ruido(4, 2000, 3000), scl: () => 5,
+    deslocamento: -0.1, deslocamentoInfravermelho: -0.05,
+  },
   // Clouds over the northern 70 % of the field.
   { id: "nuvens", data: "2000-01-01", extensao: TILE, vermelho: ruido(5, 600, 1200), infravermelho: ruido(6, 2500, 4500), scl: (_x, y) => (y > 8340300 ? 9 : 4) },
+];
+
+const LADRILHOS: CenaFixture[] = [
+  { id: "oeste", data: "2000-01-01", extensao: OESTE, vermelho: ruido(7, 600, 1200), infravermelho: ruido(8, 2500, 4500), scl: () => 4 },
+  { id: "leste", data: "2000-01-01", extensao: LESTE, vermelho: ruido(9, 1500, 2500), infravermelho: ruido(10, 2000, 3000), scl: () => 4 },
 ];
 
 function dia(n: number) {
   return new Date(Date.now() - n * 86400000).toISOString().slice(0, 10);
 }
 
-/** One pass every 5 days over `meses` months, cycling through the base scenes. */
+/** One pass every 5 days over `meses` months, cycling through the base scenes; the newest over two tiles. */
 function cenas(meses: number): CenaFixture[] {
-  const lista: CenaFixture[] = [];
-  for (let d = 3; d < meses * 30.4; d += 5) {
-    const base = BASES[lista.length % BASES.length];
+  const lista: CenaFixture[] = LADRILHOS.map((l, i) => ({ ...l, id: `S2B_22L${"GH"[i]}H_${dia(3).replaceAll("-", "")}`, data: dia(3), arquivosDe: l.id }));
+  for (let d = 8, i = 0; d < meses * 30.4; d += 5, i++) {
+    const base = BASES[i % BASES.length];
     lista.push({ ...base, id: `S2B_22LGH_${dia(d).replaceAll("-", "")}`, data: dia(d), arquivosDe: base.id });
   }
   return lista;
@@ -45,11 +59,27 @@ function cenas(meses: number): CenaFixture[] {
 
 let cat: CatalogoStac;
 beforeAll(async () => {
-  cat = await iniciarCatalogoStac({ cenas: [...BASES.map((b) => ({ ...b, data: dia(2000) })), ...cenas(36)] });
+  cat = await iniciarCatalogoStac({ cenas: [...[...BASES, ...LADRILHOS].map((b) => ({ ...b, data: dia(2000) })), ...cenas(36)] });
 });
 afterAll(async () => {
   await cat?.parar();
 });
+
+// Pause between calls while the service is still filling; the time spent in
+// pauses is counted apart.
+const PAUSA_MS = 5;
+async function ate<T>(pedir: () => Promise<T>, pronto: (r: T) => boolean) {
+  let espera = 0;
+  let consultas = 0;
+  for (;;) {
+    const r = await pedir();
+    consultas++;
+    if (pronto(r)) return { r, espera, consultas };
+    const t = performance.now();
+    await esperar(PAUSA_MS);
+    espera += performance.now() - t;
+  }
+}
 
 interface Grade {
   largura: number;
@@ -74,17 +104,14 @@ async function nosso(meses: number, fios: number) {
     const fieldId = (await api.fields.list.query())[0].id;
     cat.zerarContagem();
     const t1 = performance.now();
-    let s: any;
-    do {
-      s = await api.monitoring.serie.query({ fieldId, meses });
-      if (s.preenchendo) await esperar(20);
-    } while (s.preenchendo);
+    const serie = await ate(() => api.monitoring.serie.query({ fieldId, meses }), (r: any) => !r.preenchendo);
     const msSerie = performance.now() - t1;
-    const grade: Grade = await composicao(dono, { contorno, meses: Math.max(meses, 6), fieldId }, 600000);
+    const comp = await ate(() => api.zones.ndviComposite.mutate({ contorno, meses: Math.max(meses, 6), fieldId }), (r: any) => !r.preenchendo);
     const ms = performance.now() - t1;
     return {
       arranque, ms, msSerie, msComposicao: ms - msSerie, bytes: cat.bytesArquivos(), pedidos: cat.arquivos.length,
-      pontos: s.pontos as { data: string; ndviMedio: number }[], grade,
+      msEspera: serie.espera + comp.espera, consultas: serie.consultas + comp.consultas,
+      pontos: (serie.r as any).pontos as { data: string; ndviMedio: number }[], grade: comp.r as Grade,
     };
   } finally {
     await pararEApagar(svc);
@@ -167,7 +194,7 @@ for (const meses of [12, 36]) {
       const ref = await referencia(meses, grade, vias);
       const d = comparar(nos, ref);
       linhas.push(
-        `  ${vias} via(s): lavrinox-servico ${s(nos.ms)} = série ${s(nos.msSerie)} + composição ${s(nos.msComposicao)} (arranque ${s(nos.arranque)}), ${mb(nos.bytes)} em ${nos.pedidos} pedidos, ${nos.pontos.length} passagens limpas`,
+        `  ${vias} via(s): lavrinox-servico ${s(nos.ms)} = série ${s(nos.msSerie)} + composição ${s(nos.msComposicao)} (arranque ${s(nos.arranque)}; nisso, pausas de ${PAUSA_MS} ms entre ${nos.consultas} consultas: ${s(nos.msEspera)}), ${mb(nos.bytes)} em ${nos.pedidos} pedidos, ${nos.pontos.length} passagens limpas`,
         `             GDAL + numpy num processo: ${s(ref.ms)} = série ${s(ref.msSerie)} (busca ${s(ref.busca * 1000)}) + composição ${s(ref.msComposicao)} (arranque ${s(ref.arranque)}, importações ${s(ref.inicio * 1000)}), ${mb(ref.bytes)} em ${ref.pedidos} pedidos (${ref.cenas} cenas)`,
         `             razão nosso / referência: tempo ${(nos.ms / ref.ms).toFixed(2)}×, bytes ${(nos.bytes / ref.bytes).toFixed(2)}×; diferença máxima: datas ${d.datas.toFixed(4)} (${d.faltam} a mais ou a menos), composição ${d.celulas.toFixed(4)} (${d.diferentes} células com e sem valor)`,
       );

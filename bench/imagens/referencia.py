@@ -36,6 +36,12 @@ cfg = json.load(sys.stdin)
 t1 = time.perf_counter()
 
 
+def banda(asset):
+    """A band's address with its own raster:bands scale and offset."""
+    rb = (asset.get("raster:bands") or [{}])[0]
+    return {"href": asset["href"], "escala": rb.get("scale", 1), "deslocamento": rb.get("offset", 0)}
+
+
 def buscar():
     corpo = {
         "collections": [cfg["colecao"]],
@@ -52,14 +58,11 @@ def buscar():
             pagina = json.load(r)
         for item in pagina["features"]:
             a = item["assets"]
-            banda = a["red"]["raster:bands"][0]
             cenas.append({
                 "data": item["properties"]["datetime"][:10],
-                "vermelho": a["red"]["href"],
-                "infravermelho": a["nir"]["href"],
+                "vermelho": banda(a["red"]),
+                "infravermelho": banda(a["nir"]),
                 "classificacao": a["scl"]["href"],
-                "escala": banda.get("scale", 1),
-                "deslocamento": banda.get("offset", 0),
             })
         proxima = next((l for l in pagina.get("links", []) if l.get("rel") == "next"), None)
         corpo = {**corpo, **proxima["body"]} if proxima else None
@@ -100,10 +103,11 @@ def cena(c):
     ndvi = np.full((altura, largura), np.nan, dtype=np.float32)
     if not limpa.any():
         return ndvi
-    bruto_v = warp(c["vermelho"], gdal.GDT_UInt16)
-    bruto_n = warp(c["infravermelho"], gdal.GDT_UInt16)
-    v = bruto_v * c["escala"] + c["deslocamento"]
-    iv = bruto_n * c["escala"] + c["deslocamento"]
+    vb, nb = c["vermelho"], c["infravermelho"]
+    bruto_v = warp(vb["href"], gdal.GDT_UInt16)
+    bruto_n = warp(nb["href"], gdal.GDT_UInt16)
+    v = bruto_v * vb["escala"] + vb["deslocamento"]
+    iv = bruto_n * nb["escala"] + nb["deslocamento"]
     ok = limpa & (bruto_v != 0) & (bruto_n != 0) & (v > 0) & (iv > 0)
     ndvi[ok] = ((iv - v) / (iv + v))[ok]
     return ndvi

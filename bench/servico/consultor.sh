@@ -7,10 +7,12 @@
 #     same bytes from the cache, ms per call on one kept-alive connection
 #     (median of 20), and rebuilt after a farm write (the farm names read again);
 #  2. p99 of 64 connections asking the largest lists (the analyses' one of
-#     about 7.5 MB among them), cache on against off;
+#     about 7.5 MB among them), cache on against off, from a client with
+#     threads enough to read them;
 #  3. reads (a farm's fields, a field's zone sets) with 10 % of the calls saving
-#     a ~60 KB zone set as the editor does, as a share of the HTTP floor
-#     (/saude, same connections), and the saves per second.
+#     a ~60 KB zone set as the editor does (each save's text differs from the
+#     stored one), as a share of the HTTP floor (/saude, same connections),
+#     and the saves per second.
 # PORTFOLIO=DIR keeps the seeded folder (seeded there when it holds no
 # database; the mix writes zone sets into it). Figures, not pass/fail.
 set -euo pipefail
@@ -54,14 +56,18 @@ done
 
 echo "-- 2. p99 de 64 conexões pedindo as listas maiores: com cache / sem cache (meta <= 1)"
 # analyses.listAll is the 7.5 MB-class answer (2,000 analyses with their reports).
+# The client reads gigabytes a second here: with 4 threads wrk itself was the
+# bottleneck with the cache on (4 cores busy reading, the service 1.5), and
+# its own queue made the tail. 8 threads keep it from saturating.
+FIOS_P99=${FIOS_P99:-8}
 for proc in analyses.listAll fields.list farms.list; do
   iniciar "$PASTA"
   entrar
-  read -r rc p99c ec sc < <(medir 64 "$URL/trpc/$proc" -H "authorization: Bearer $TOKEN")
+  read -r rc p99c ec sc < <(FIOS_WRK=$FIOS_P99 medir 64 "$URL/trpc/$proc" -H "authorization: Bearer $TOKEN")
   parar
   iniciar "$PASTA" --cache-respostas 0
   entrar
-  read -r rs p99s es ss < <(medir 64 "$URL/trpc/$proc" -H "authorization: Bearer $TOKEN")
+  read -r rs p99s es ss < <(FIOS_WRK=$FIOS_P99 medir 64 "$URL/trpc/$proc" -H "authorization: Bearer $TOKEN")
   parar
   linha "$proc com cache" "$rc" "$p99c" "$ec" "$sc"
   linha "$proc sem cache" "$rs" "$p99s" "$es" "$ss"
@@ -88,7 +94,12 @@ fc = json.dumps(json.load(open(f"{tmp}/zoneamento.json"))["result"]["data"]["geo
 with open(f"{tmp}/mistura.lua.dados", "w") as f:
     f.write("ler = {" + ",".join(json.dumps(x) for x in ler) + "}\n")
     f.write("zonas = {" + ",".join('{"%s",%s}' % tuple(l.split()) for l in open(f"{tmp}/zonas")) + "}\n")
-    f.write("colecao = [==[" + fc + "]==]\n")
+    # Each save sends a set that differs from the stored one (the first zone
+    # renamed), as an edit does: the same bytes again would let SQLite leave
+    # the document's pages as they are, which no real save does.
+    corte = fc.index('"nome":"') + len('"nome":"')
+    f.write("antes = [==[" + fc[:corte] + "]==]\ndepois = [==[" + fc[corte:] + "]==]\n")
+    f.write("function colecao() return antes .. math.random(1, 1000000000) .. ' ' .. depois end\n")
 PY
 P=${ESCRITAS:-10}
 cat "$TMP/mistura.lua.dados" >"$TMP/mistura.lua"
@@ -99,7 +110,7 @@ request = function()
   if math.random(100) <= $P then
     local z = zonas[math.random(#zonas)]
     return wrk.format("POST", "/trpc/zones.update", cab, '{"id":"' .. z[1] .. '","nome":"Zonas 2025","origem":"GRADE","geojson":'
-      .. colecao .. ',"nZonas":' .. z[2] .. ',"areaHa":' .. math.random(10, 300) .. '}')
+      .. colecao() .. ',"nZonas":' .. z[2] .. ',"areaHa":' .. math.random(10, 300) .. '}')
   end
   return wrk.format("GET", ler[math.random(#ler)], cab)
 end
@@ -110,7 +121,7 @@ local cab = {["authorization"] = "Bearer $TOKEN", ["content-type"] = "applicatio
 request = function()
   local z = zonas[math.random(#zonas)]
   return wrk.format("POST", "/trpc/zones.update", cab, '{"id":"' .. z[1] .. '","nome":"Zonas 2025","origem":"GRADE","geojson":'
-    .. colecao .. ',"nZonas":' .. z[2] .. ',"areaHa":' .. math.random(10, 300) .. '}')
+    .. colecao() .. ',"nZonas":' .. z[2] .. ',"areaHa":' .. math.random(10, 300) .. '}')
 end
 LUA
 for rodada in $(seq "${RODADAS:-3}"); do
@@ -124,4 +135,4 @@ done
 read -r sv p99sv e5 s5 < <(medir 64 "$URL/trpc/zones.update" -s "$TMP/salvar.lua")
 linha "só gravações de zoneamento" "$sv" "$p99sv" "$e5" "$s5"
 parar
-echo "os lados de cada razão: o mesmo serviço, os mesmos dados e conexões, na mesma execução (wrk -t$FIOS_WRK, $DURACAO por medida)"
+echo "os lados de cada razão: o mesmo serviço, os mesmos dados e conexões, na mesma execução (wrk -t$FIOS_WRK, na parte 2 -t$FIOS_P99, $DURACAO por medida)"

@@ -6,13 +6,10 @@ import { abrirNavegador, type Navegador } from "./navegador";
 import { servirPasta, type ServidorEstatico } from "./estatico";
 import { iniciarServico, type Servico } from "./servico";
 import { iniciarStubMapas, type StubMapas } from "./mapas";
-import { enderecosBuild } from "../../web/app/enderecosBuild";
+import { ARTEFATOS, DIST, desviarChamadas, procedimentoDoPedido } from "./pagina";
 
-const DIST = process.env.LAVRINOX_DIST ?? new URL("../../dist", import.meta.url).pathname;
-// The address the page was built with; its calls are sent on to the service under test.
-const BASE_DA_PAGINA = enderecosBuild(process.env).servico;
+export { ARTEFATOS };
 const PRODUTOR = "João da Silva";
-export const ARTEFATOS = new URL("../../artefatos/", import.meta.url).pathname;
 
 export interface Usuario {
   nome: string;
@@ -76,18 +73,15 @@ export async function iniciarAmbiente(dono: Usuario & { org: string }, argsServi
   const stub = await iniciarStubMapas();
   const navegador = await abrirNavegador();
   await stub.rotear(navegador.contexto);
-  await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
-    rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
-  );
+  await desviarChamadas(navegador.contexto, servico.base);
   await navegador.contexto.addInitScript(observarMapas);
   const pagina = await navegador.contexto.newPage();
   const chamadas: string[] = [];
   const errosPagina: string[] = [];
   pagina.on("pageerror", (e) => errosPagina.push(e.message));
   pagina.on("request", (p) => {
-    const url = p.url();
-    if (url.startsWith(BASE_DA_PAGINA + "/trpc/") && p.method() !== "OPTIONS")
-      chamadas.push(url.slice(BASE_DA_PAGINA.length + 6).split("?")[0]);
+    const nome = procedimentoDoPedido(p);
+    if (nome) chamadas.push(nome);
   });
 
   await servico.cliente().auth.register.mutate({ nome: dono.nome, email: dono.email, senha: dono.senha, organizacaoNome: dono.org });

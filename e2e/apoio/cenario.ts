@@ -9,12 +9,9 @@ import { abrirNavegador, type Navegador } from "./navegador";
 import { servirPasta, type ServidorEstatico } from "./estatico";
 import { iniciarServico, type Servico } from "./servico";
 import { rotaAtual, semAnimacoes, toasts } from "./leituras";
-import { enderecosBuild } from "../../web/app/enderecosBuild";
+import { ARTEFATOS, BASE_DA_PAGINA, DIST, desviarChamadas, procedimentoDoPedido } from "./pagina";
 
-const DIST = process.env.LAVRINOX_DIST ?? new URL("../../dist", import.meta.url).pathname;
-// The address the page was built with; its calls are sent on to the service under test.
-export const BASE_DA_PAGINA = enderecosBuild(process.env).servico;
-export const ARTEFATOS = new URL("../../artefatos/", import.meta.url).pathname;
+export { ARTEFATOS, BASE_DA_PAGINA };
 
 export interface Cenario {
   estatico: ServidorEstatico;
@@ -59,19 +56,13 @@ export async function abrirCenario(opcoes: { direto?: boolean; argsServico?: str
   if (pastaPropria) construirPara(servico.base, pastaPropria);
   const navegador = await abrirNavegador();
   if (!pastaPropria) {
-    await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
-      rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
-    );
+    await desviarChamadas(navegador.contexto, servico.base);
   }
   const pagina = await navegador.contexto.newPage();
   const chamadas: string[] = [];
   const errosDePagina: string[] = [];
   const base = pastaPropria ? servico.base : BASE_DA_PAGINA;
-  const procedimento = (pedido: Request) => {
-    const url = pedido.url();
-    if (!url.startsWith(base + "/trpc/") || pedido.method() === "OPTIONS") return null;
-    return url.slice(base.length + 6).split("?")[0];
-  };
+  const procedimento = (pedido: Request) => procedimentoDoPedido(pedido, base);
   pagina.on("pageerror", (e) => errosDePagina.push(e.message));
   pagina.on("request", (p) => {
     const nome = procedimento(p);

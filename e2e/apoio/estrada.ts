@@ -6,11 +6,7 @@ import { abrirNavegador, type Navegador } from "./navegador";
 import { servirPasta, type ServidorEstatico } from "./estatico";
 import { iniciarServico, type Servico } from "./servico";
 import { iniciarStubMapas, type StubMapas } from "./mapas";
-import { enderecosBuild } from "../../web/app/enderecosBuild";
-
-const DIST = process.env.LAVRINOX_DIST ?? new URL("../../dist", import.meta.url).pathname;
-// The address the page was built with; its calls are sent on to the service under test.
-const BASE_DA_PAGINA = enderecosBuild(process.env).servico;
+import { DIST, desviarChamadas } from "./pagina";
 
 export interface Dono {
   nome: string;
@@ -35,9 +31,7 @@ export async function abrirEstrada(dono: Dono): Promise<Estrada> {
   const stub = await iniciarStubMapas();
   const navegador = await abrirNavegador();
   await stub.rotear(navegador.contexto);
-  await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/**", (rota) =>
-    rota.continue({ url: servico.base + rota.request().url().slice(BASE_DA_PAGINA.length) }),
-  );
+  await desviarChamadas(navegador.contexto, servico.base);
   await servico.cliente().auth.register.mutate(dono);
   const { accessToken } = await servico.cliente().auth.login.mutate({ email: dono.email, senha: dono.senha });
 

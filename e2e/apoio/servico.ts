@@ -23,8 +23,9 @@ export interface Servico {
 }
 
 // Tests never reach the public imagery catalogue: unless a suite brings its own, the
-// service asks a closed loopback port and answers that the catalogue could not be read.
-const SEM_CATALOGO = ["--catalogo-imagens", "http://127.0.0.1:9/v1", "--hosts-imagens", "http://127.0.0.1:9"];
+// service asks a closed loopback port and, once its few tries (1, 3 and 9 s apart with this
+// time-out) are over, answers that the catalogue could not be read.
+const SEM_CATALOGO = ["--catalogo-imagens", "http://127.0.0.1:9/v1", "--hosts-imagens", "http://127.0.0.1:9", "--prazo-imagens", "1"];
 
 export async function iniciarServico(opcoes: { linkRedefinicao: string; args?: string[] }): Promise<Servico> {
   const dados = await mkdtemp(join(tmpdir(), "lavrinox-servico-"));

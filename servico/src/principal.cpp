@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <malloc.h>
 #include <sodium.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,6 +28,19 @@
 using namespace lavrinox;
 
 namespace {
+
+// Freed memory stays with the allocator instead of going back to the system
+// at once: every return (a madvise or munmap of an arena's top, or of a large
+// block mapped on its own) flushes the TLB of every core that runs one of our
+// threads, and under load, with answers and bodies of megabytes made and
+// freed all the time, those flushes cost more than the work. Blocks up to
+// this size come from the arenas too, so their pages stay mapped for the next.
+void guardarMemoriaLivre() {
+  constexpr int kRetido = 64 * 1024 * 1024;
+  constexpr int kMapeadoAParte = 32 * 1024 * 1024; // glibc's largest
+  mallopt(M_TRIM_THRESHOLD, kRetido);
+  mallopt(M_MMAP_THRESHOLD, kMapeadoAParte);
+}
 
 std::string lerSenha() {
   std::string senha;
@@ -195,6 +209,7 @@ int servir(Configuracao c) {
 } // namespace
 
 int main(int argc, char **argv) {
+  guardarMemoriaLivre();
   if (sodium_init() < 0) {
     std::cerr << "libsodium não iniciou\n";
     return 1;

@@ -163,7 +163,7 @@ describe("série, imagem e composição a partir do catálogo", () => {
 });
 
 describe("falhas de fora viram erros com mensagem, sem travar", () => {
-  it("catálogo que não responde", async () => {
+  it("catálogo que não responde: a busca é feita de novo algumas vezes, depois a série diz por quê", async () => {
     const mudo = await iniciarServidorMudo();
     const svc = await iniciarServico({
       args: ["--catalogo-imagens", mudo.url, "--hosts-imagens", mudo.url, "--prazo-imagens", "1", "--silencioso"],
@@ -172,21 +172,22 @@ describe("falhas de fora viram erros com mensagem, sem travar", () => {
       const dono = await registrar(svc.url);
       const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
       expect(await dono.api.monitoring.serie.query({ fieldId })).toEqual({ pontos: [], preenchendo: true });
-      const erro = await primeiroErroDaSerie(dono, fieldId, 15000);
-      expect(erro.message).toBe("O catálogo de imagens de satélite não respondeu a tempo. Tente novamente mais tarde.");
-      expect(codigo(erro)).toBe("INTERNAL_SERVER_ERROR");
-      expect(mudo.pedidos()).toBeGreaterThan(0);
-      // The composite of another outline is made once its own search ends, within the time-outs.
+      // The composite of another outline, meanwhile: it fails once its own search has had its tries.
       const t1 = Date.now();
       const outro = poligonoWgs84(CAMPO.map(([x, y]) => [x + 40, y] as [number, number]));
-      const e2 = await falha(composicao(dono, { contorno: outro }));
+      const [erro, e2] = await Promise.all([primeiroErroDaSerie(dono, fieldId, 45000), falha(composicao(dono, { contorno: outro }, 45000))]);
+      expect(erro.message).toBe("O catálogo de imagens de satélite não respondeu a tempo. Tente novamente mais tarde.");
+      expect(codigo(erro)).toBe("INTERNAL_SERVER_ERROR");
       expect(e2.message).toMatch(/não respondeu a tempo/);
-      expect(Date.now() - t1).toBeLessThan(10000);
+      expect(Date.now() - t1).toBeLessThan(45000);
+      // Four tries of each outline: the first, then after 1, 3 and 9 times the time-out.
+      expect(svc.registro().match(/busca falhou/g)).toHaveLength(8);
+      expect(mudo.pedidos()).toBeGreaterThanOrEqual(8);
     } finally {
       await pararEApagar(svc);
       await mudo.parar();
     }
-  });
+  }, 60000);
 
   it("arquivos que não respondem são pedidos de novo com a série preenchendo; fora dos hosts permitidos, recusa logo", async () => {
     const mudo = await iniciarServidorMudo();
@@ -226,6 +227,40 @@ describe("falhas de fora viram erros com mensagem, sem travar", () => {
       await Promise.all([catMudo.parar(), catFora.parar(), mudo.parar(), outro.parar()]);
     }
   }, 60000);
+});
+
+describe("uma busca que falha por um instante é feita de novo; uma recusa, não", () => {
+  it.each([
+    // Each try of the service is two requests (GDAL asks once more after 1 s): two tries fail.
+    { caso: "503 até a terceira tentativa", status: 503, vezes: 4, passa: true },
+    { caso: "400 de vez", status: 400, vezes: 1000, passa: false },
+  ])("$caso", async ({ status, vezes, passa }) => {
+    const cat = await iniciarCatalogoStac({ cenas: [cenaUniforme("H", D.h, "0.2", EXT)] });
+    cat.falharBusca(vezes, status);
+    const svc = await iniciarServico({ args: [...cat.argsServico(), "--prazo-imagens", "1", "--silencioso"] });
+    try {
+      const dono = await registrar(svc.url);
+      const fieldId = await talhao(dono, poligonoWgs84(CAMPO));
+      if (!passa) {
+        const erro = await primeiroErroDaSerie(dono, fieldId, 5000);
+        expect(erro.message).toBe("Não foi possível consultar o catálogo de imagens de satélite. Tente novamente mais tarde.");
+        expect(cat.buscas).toHaveLength(1);
+        return;
+      }
+      // Polled as the tab does, faster: filling all through the outage, never a failure.
+      for (const inicio = Date.now(); cat.buscas.length <= vezes; await esperar(300)) {
+        expect(Date.now() - inicio).toBeLessThan(20000);
+        const s = await dono.api.monitoring.serie.query({ fieldId, meses: 12 });
+        if (cat.buscas.length <= vezes) expect(s).toEqual({ pontos: [], preenchendo: true });
+      }
+      expect((await ateCompletar(dono, fieldId)).pontos).toEqual([{ data: D.h, ndviMedio: 0.2 }]);
+      expect(cat.buscas).toHaveLength(vezes + 1);
+      expect(svc.registro().match(/busca falhou/g)).toHaveLength(2);
+    } finally {
+      await pararEApagar(svc);
+      await cat.parar();
+    }
+  }, 40000);
 });
 
 describe("redirecionamentos só entre os endereços permitidos", () => {
@@ -335,6 +370,8 @@ describe("uma data conta só lida por inteiro, de todos os seus ladrilhos", () =
       // The composite is made from the whole dates, without waiting for the later retries.
       const antes = await composicao(dono, { contorno, meses: 12, fieldId }, 5000);
       expect(new Set(antes.valores.filter((v: unknown) => v !== null))).toEqual(new Set([0.2]));
+      // It says so: the page does not keep it.
+      expect(antes.datasPendentes).toBe(true);
 
       cat.falhar(/^\/cogs\/L\//, 0);
       let s: any;
@@ -351,6 +388,7 @@ describe("uma data conta só lida por inteiro, de todos os seus ladrilhos", () =
       // The composite is made again with the date: west 0.6 and 0.2 → 0.4, east 0.2.
       const depois = await composicao(dono, { contorno, meses: 12, fieldId });
       expect(new Set(depois.valores.filter((v: unknown) => v !== null))).toEqual(new Set([0.4, 0.2]));
+      expect(depois.datasPendentes).toBe(false);
     } finally {
       await pararEApagar(svc);
       await cat.parar();

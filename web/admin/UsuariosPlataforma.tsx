@@ -46,7 +46,7 @@ export function UsuariosPlataforma() {
       const todos = await api.platform.usuarios.query({});
       if (pedido === ultimoMapa.current) setUnicos(gestoresUnicos(todos));
     } catch {
-      // The service refuses such a change anyway.
+      // The confirmation then goes without naming the organisations left without an active administrator.
     }
   }, []);
 

@@ -6,6 +6,7 @@ import { temPapelMinimo } from "../api/modelo";
 import type { AnaliseResumo } from "../api/tipos";
 import { ListaPaginada, type Coluna } from "../app/comum/ListaPaginada";
 import { statusAnalise } from "../app/comum/statusAnalise";
+import { formatarDataBr } from "../app/comum/formatos";
 import { textos } from "../app/textos/textos";
 import { Badge, Button } from "../app/ui";
 import { AcoesLinha } from "../app/comum/AcoesLinha";
@@ -15,7 +16,6 @@ import { mensagemDeErro } from "../app/comum/erros";
 import { usePapel } from "../api/papel";
 import { useCarga } from "../app/comum/useCarga";
 import { useExclusao } from "../app/comum/useExclusao";
-import { formatarData } from "./formatarData";
 
 const carregar = () => api.analyses.listAll.query();
 
@@ -41,7 +41,7 @@ const COLUNAS: Coluna<AnaliseResumo>[] = [
       </span>
     ),
   },
-  { titulo: textos.colAtualizado, render: (a) => <span className="tabular-nums text-muted-foreground">{formatarData(a.updatedAt)}</span> },
+  { titulo: textos.colAtualizado, render: (a) => <span className="tabular-nums text-muted-foreground">{formatarDataBr(a.updatedAt)}</span> },
   { titulo: textos.colStatus, render: (a) => <Status analise={a} /> },
 ];
 

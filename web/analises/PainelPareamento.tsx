@@ -28,7 +28,9 @@ import type { Laudo } from "../solo/tipos";
 import type { Casamento } from "./casamento";
 import { CaixaAviso, SeletorArquivo } from "./caixas";
 import { mensagemDeErro } from "../app/comum/erros";
+import { ACEITE_ARQUIVOS_GEO, expandirArquivos } from "../geo/arquivosCompactados";
 import { lerPontosColeta } from "../geo/leitores";
+import { ERRO_SEM_PONTOS } from "../geo/avisos";
 import { camposDasZonas, chavePareamento, escolherCampoAutomatico, idsDeAmostras, resultadoPareamento, sugerirCampoChave, valorDoCampo } from "./pareamento";
 
 const T = DICIONARIO_UI.pareamento;
@@ -126,8 +128,8 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
     if (arquivos.length === 0) return;
     setLendo(true);
     try {
-      const { pontos, campos: nomes, avisos } = await lerPontosColeta(arquivos);
-      if (pontos.length === 0) toast.error("Nenhum ponto encontrado no arquivo.");
+      const { pontos, campos: nomes, avisos } = await lerPontosColeta(await expandirArquivos(arquivos));
+      if (pontos.length === 0) toast.error(ERRO_SEM_PONTOS);
       else {
         mudar({ pontos, camposGps: nomes, coluna: sugerirCampoChave(nomes) || nomes[0] || "" });
         for (const a of avisos) toast.warning(a.mensagem);
@@ -154,7 +156,7 @@ function Pareamento({ resultado, laudo, onCasamento, estado: guardado, onEstado 
             rotulo={T.gpsEnviar}
             rotuloLendo={T.gpsCarregando}
             lendo={lendo}
-            accept=".kml,.geojson,.json,.shp,.shx,.dbf,.prj,.cpg"
+            accept={ACEITE_ARQUIVOS_GEO}
             multiple
             pequeno
             icone={<MapPin />}

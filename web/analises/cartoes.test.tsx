@@ -1,7 +1,10 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import JSZip from "jszip";
 import { useState } from "react";
+import { ACEITE_ARQUIVOS_GEO } from "../geo/arquivosCompactados";
+import { shapefilePontos } from "../geo/shapefile";
 import type { Geometria, Zona } from "../geo/tipos";
 import { PAGINA_EXEMPLO, gerarLaudoPdf } from "../solo/fixturas/laudoCeresPdf";
 import type { Laudo } from "../solo/tipos";
@@ -193,6 +196,17 @@ describe("pairing card", () => {
     expect(screen.getByText("3 de 3 zonas ligadas")).toBeTruthy();
     expect(casamentos.at(-1)?.pares.map((p) => p.identificacao)).toEqual(["A", "B", "C"]);
     expect(screen.queryByText("Amostras sem zona")).toBeNull();
+  });
+
+  test("takes what the zone editor takes: a zipped shapefile set of points is opened and paired", async () => {
+    render(<Cartao onCasamento={() => {}} />);
+    expect(document.querySelector<HTMLInputElement>('input[type="file"]')!.accept).toBe(ACEITE_ARQUIVOS_GEO);
+    const zip = new JSZip();
+    for (const [ext, conteudo] of Object.entries(shapefilePontos([{ id: "C", lon: 2.5, lat: 0.5 }]))) zip.file(`pontos.${ext}`, conteudo);
+    const bytes = await zip.generateAsync({ type: "uint8array" });
+    await enviar(Object.assign(new File([bytes.slice()], "pontos.zip"), { arrayBuffer: async () => bytes.slice().buffer }));
+    await waitFor(() => expect(screen.getByText("1 zonas pareadas por GPS")).toBeTruthy());
+    expect(erros).toEqual([]);
   });
 
   test("a file without points keeps the earlier points and says so", async () => {

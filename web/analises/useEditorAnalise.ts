@@ -13,6 +13,7 @@ import { aplicarDosesNasZonas, aplicarOverrides, camposDosProdutos, camposNumeri
 import type { Overrides } from "./tipos";
 import { Falha } from "../app/comum/falha";
 import { tomarLeitura } from "./leituraAnalise";
+import { textos } from "../app/textos/textos";
 
 export interface ContextoRelatorio {
   produtor: string;
@@ -32,8 +33,6 @@ export class FalhaAoSalvar extends Error {
     this.name = "FalhaAoSalvar";
   }
 }
-
-export const MENSAGEM_SEM_TALHAO = "Esta análise não tem talhão associado. Recrie-a a partir do talhão.";
 
 const ehGeometria = (g: unknown): g is Geometria => !!g && typeof g === "object" && Array.isArray((g as Geometria).zonas);
 
@@ -192,7 +191,7 @@ export function useEditorAnalise(id: string) {
   }, []);
 
   const salvar = useCallback(async () => {
-    if (!docs.fieldId) throw new Falha(MENSAGEM_SEM_TALHAO);
+    if (!docs.fieldId) throw new Falha(textos.editorSemTalhao);
     await api.analyses.save.mutate({
       id,
       farmId: docs.farmId,

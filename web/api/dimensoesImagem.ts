@@ -17,7 +17,7 @@ const texto = (b: Uint8Array, i: number, n: number) => String.fromCharCode(...b.
 /** The format told by the first bytes, whatever the declared type says. */
 export function formatoDaImagem(b: Uint8Array): FormatoImagem | null {
   if (b.length >= 8 && texto(b, 0, 8) === "\x89PNG\r\n\x1a\n") return "png";
-  if (b.length >= 2 && b[0] === 0xff && b[1] === 0xd8) return "jpeg";
+  if (b.length >= 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff) return "jpeg";
   if (b.length >= 6 && (texto(b, 0, 6) === "GIF87a" || texto(b, 0, 6) === "GIF89a")) return "gif";
   if (b.length >= 12 && texto(b, 0, 4) === "RIFF" && texto(b, 8, 4) === "WEBP") return "webp";
   return null;

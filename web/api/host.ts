@@ -62,9 +62,17 @@ function ouvir() {
   });
 }
 
-/** Opens the folder the host saves downloads in, with the user's file manager. */
+/**
+ * Opens the folder the host saves downloads in, with the user's file manager. A refusal carries
+ * the host's own pt-BR reason (the folder it could not open), the bridge's error kept as cause.
+ */
 export async function abrirPastaDownloads(): Promise<void> {
   const p = ponte();
   if (!p) throw new Falha("A pasta de downloads só pode ser aberta no aplicativo Lavrinox.");
-  await p.invoke("plugin:downloads|open_folder");
+  try {
+    await p.invoke("plugin:downloads|open_folder");
+  } catch (erro) {
+    // Anything else than the bridge's error has no text for the user ("Erro inesperado").
+    throw new Falha(erro instanceof Error ? erro.message : "", { cause: erro });
+  }
 }

@@ -1,11 +1,12 @@
 // The organisation's logo as the service takes it: a Base64 data URL of a PNG, JPEG, GIF or
 // WebP (told by its first bytes, whatever the declared type says), of at most 700000
 // characters, whose header gives at most 4096 pixels a side and 16 megapixels.
-import { dimensoesDaImagem, type Dimensoes } from "./dimensoesImagem";
+import { dimensoesDaImagem, formatoDaImagem, type Dimensoes, type FormatoImagem } from "./dimensoesImagem";
 
 export const LIMITE_LOGO_CARACTERES = 700000;
 export const LADO_MAXIMO_LOGO = 4096;
-export const PIXELS_MAXIMOS_LOGO = 16_000_000;
+export const MEGAPIXELS_MAXIMOS_LOGO = 16;
+export const PIXELS_MAXIMOS_LOGO = MEGAPIXELS_MAXIMOS_LOGO * 1_000_000;
 
 /** The formats taken, with the type a file of each declares. */
 export const FORMATOS_LOGO = Object.freeze([
@@ -30,23 +31,20 @@ export const MSG_LOGO_COMPRIMENTO = `O logo deve ter no máximo ${LIMITE_LOGO_CA
 export const MSG_LOGO_FORMATO = `O logo deve ser uma imagem ${NOMES_FORMATOS_LOGO} em data URL (data:image/...;base64,...).`;
 export const MSG_LOGO_ILEGIVEL = "Não foi possível ler o tamanho da imagem do logo: o arquivo está incompleto ou corrompido.";
 export const msgLogoDimensoes = (d: Dimensoes) =>
-  `A imagem do logo é grande demais (${d.largura} × ${d.altura} pixels): use no máximo 4096 pixels de lado e 16 megapixels.`;
+  `A imagem do logo é grande demais (${d.largura} × ${d.altura} pixels): use no máximo ${LADO_MAXIMO_LOGO} pixels de lado e ${MEGAPIXELS_MAXIMOS_LOGO} megapixels.`;
 
 export const excedeLimitesLogo = (d: Dimensoes) =>
   d.largura > LADO_MAXIMO_LOGO || d.altura > LADO_MAXIMO_LOGO || d.largura * d.altura > PIXELS_MAXIMOS_LOGO;
 
 const codigo = (c: string) => c.charCodeAt(0);
-const ascii = (t: string) => [...t].map(codigo);
-const comeca = (b: Uint8Array, m: number[]) => b.length >= m.length && m.every((x, i) => b[i] === x);
-const ehJpeg = (b: Uint8Array) => comeca(b, [0xff, 0xd8, 0xff]);
 
-/** The declared type and the first bytes it must have. */
-const ASSINATURAS = new Map<string, (b: Uint8Array) => boolean>([
-  ["png", (b) => comeca(b, [0x89, ...ascii("PNG\r\n\x1a\n")])],
-  ["jpeg", ehJpeg],
-  ["jpg", ehJpeg],
-  ["gif", (b) => comeca(b, ascii("GIF87a")) || comeca(b, ascii("GIF89a"))],
-  ["webp", (b) => comeca(b, ascii("RIFF")) && comeca(b.subarray(8), ascii("WEBP"))],
+/** The format each declared type must have. */
+const FORMATO_DECLARADO = new Map<string, FormatoImagem>([
+  ["png", "png"],
+  ["jpeg", "jpeg"],
+  ["jpg", "jpeg"],
+  ["gif", "gif"],
+  ["webp", "webp"],
 ]);
 
 /** Base64 letters, with at most two '=' at the very end. */
@@ -74,7 +72,7 @@ export function recusaDoLogo(url: string): string | null {
   // The first bytes decide; they are read from whole groups of four letters.
   const inicio = m[2].slice(0, 24);
   const cabeca = inicio.length % 4 === 0 ? decodificar(inicio) : null;
-  if (!cabeca || !ASSINATURAS.get(m[1])?.(cabeca)) return MSG_LOGO_FORMATO;
+  if (!cabeca || formatoDaImagem(cabeca) !== FORMATO_DECLARADO.get(m[1])) return MSG_LOGO_FORMATO;
   const bytes = bytesDeDataUrl(url);
   const d = bytes && dimensoesDaImagem(bytes);
   if (!d) return MSG_LOGO_ILEGIVEL;

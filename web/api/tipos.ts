@@ -90,6 +90,8 @@ export interface RasterServico {
   bbox: [number, number, number, number];
   valores: (number | null)[];
   preenchendo?: false;
+  /** Dates of the period are still to be read (a retry is due): a later answer may differ. */
+  datasPendentes?: boolean;
 }
 
 /** `zones.ndviComposite`: the composite, or word that it is still being made (ask again). */

@@ -4,6 +4,7 @@ import { LoaderCircle, RefreshCw, TrendingDown, TriangleAlert } from "lucide-rea
 import { api } from "../api/cliente";
 import type { ImagemNdviServico } from "../api/tipos";
 import { GraficoLinha } from "../app/comum/GraficoLinha";
+import { formatarDataBr } from "../app/comum/formatos";
 import { textos } from "../app/textos/textos";
 import {
   Badge,
@@ -23,7 +24,7 @@ import {
 import { alertaQuedaNdvi, classeNdvi } from "../zonas/ndvi";
 import { LegendaNdvi } from "./LegendaNdvi";
 import { MapaNdvi } from "./MapaNdvi";
-import { dataIsoParaBr, ndviTexto, rotuloMesAno } from "./monitoramento";
+import { ndviTexto, rotuloMesAno } from "./monitoramento";
 import { useSerieNdvi } from "./useSerieNdvi";
 
 export function AbaMonitoramento({ fieldId }: { fieldId: string }) {
@@ -166,7 +167,7 @@ export function AbaMonitoramento({ fieldId }: { fieldId: string }) {
                 <SelectContent>
                   {datas.map((d) => (
                     <SelectItem key={d} value={d}>
-                      {dataIsoParaBr(d)}
+                      {formatarDataBr(d)}
                     </SelectItem>
                   ))}
                 </SelectContent>

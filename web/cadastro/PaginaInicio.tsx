@@ -4,9 +4,9 @@ import { ArrowRight, Check, CircleCheck, ClipboardList, LandPlot, Plus, RefreshC
 import { temPapelMinimo } from "../api/modelo";
 import { useAuth } from "../api/sessao";
 import type { AnaliseResumo } from "../api/tipos";
+import { formatarDataBr } from "../app/comum/formatos";
 import { textos } from "../app/textos/textos";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Skeleton, cn } from "../app/ui";
-import { formatarData } from "../analises/formatarData";
 import { carregarResumoInicio, passosFeitos, saudacao, type Contagens, type PassoInicio, type ResumoInicio } from "./inicio";
 
 export const ATALHOS_INICIO: readonly { rota: string; icone: LucideIcon; chave: keyof Contagens; rotulo: string }[] = [
@@ -136,7 +136,7 @@ export function AnalisesRecentes({ itens }: { itens: readonly AnaliseResumo[] })
             </div>
             {a.safra && <Badge variant="muted">{a.safra}</Badge>}
             {rotuloStatus(a)}
-            <span className="hidden text-xs tabular-nums text-muted-foreground sm:inline">{formatarData(a.updatedAt)}</span>
+            <span className="hidden text-xs tabular-nums text-muted-foreground sm:inline">{formatarDataBr(a.updatedAt)}</span>
             <ArrowRight className="h-4 w-4 shrink-0 text-muted-foreground" />
           </Link>
         ))}

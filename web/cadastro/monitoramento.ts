@@ -5,11 +5,6 @@ export function rotuloMesAno(data: string): string {
   return data.slice(5, 7) + "/" + data.slice(2, 4);
 }
 
-/** "2025-03-14" → "14/03/2025", read as text (no time zone). */
-export function dataIsoParaBr(data: string): string {
-  return `${data.slice(8, 10)}/${data.slice(5, 7)}/${data.slice(0, 4)}`;
-}
-
 export const INTERVALO_SERIE_MS = 6000;
 /** Silent reloads that may fail in a row (with or without the service's reason) before the polling stops. */
 export const FALHAS_SEGUIDAS_MAX = 3;

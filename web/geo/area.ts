@@ -2,6 +2,10 @@ import type { Anel, GeometriaZona, Zona } from "./tipos";
 
 // Turf's earth radius: every area the program stores or shows is the one Turf's `area` gives.
 const RAIO_TERRA_M = 6371008.8;
+/** Metres in one degree along a meridian or the equator, as the generated grids step. */
+export const METROS_POR_GRAU = 111320;
+/** Metres in one degree of latitude, as the raster classes measure their cells. */
+export const METROS_POR_GRAU_LATITUDE = 110540;
 const rad = (graus: number) => (graus * Math.PI) / 180;
 
 /** Signed spherical area of one ring, in square metres; 0 for a malformed ring. */

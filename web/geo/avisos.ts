@@ -3,6 +3,9 @@ import type { Aviso } from "./tipos";
 /** A shapefile set chosen without its table. */
 export const ERRO_SHAPEFILE_INCOMPLETO = "Shapefile incompleto: selecione também o arquivo .dbf (e o .prj, se houver) junto com o .shp.";
 
+/** A points file read with no point in it. */
+export const ERRO_SEM_PONTOS = "Nenhum ponto encontrado no arquivo.";
+
 export const avisoSemFeicoes = (): Aviso => ({
   tipo: "sem_feicoes",
   mensagem: "O arquivo de geometria não contém nenhuma feição.",

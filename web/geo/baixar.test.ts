@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { toast } from "sonner";
-import { EVENTO_DOWNLOAD } from "../api/host";
+import { EVENTO_DOWNLOAD, abrirPastaDownloads } from "../api/host";
+import { Falha } from "../app/comum/falha";
 import { baixarArquivo } from "./baixar";
 
 describe("baixarArquivo", () => {
@@ -88,6 +89,25 @@ describe("nomes e aviso do download", () => {
     expect(opcoes.action.label).toBe("Abrir pasta");
     opcoes.action.onClick();
     await vi.waitFor(() => expect(chamadas).toEqual(["plugin:downloads|open_folder"]));
+  });
+
+  it("na janela, uma pasta que o host não consegue abrir: o aviso de erro diz o motivo do host, não um erro inesperado", async () => {
+    const motivo = "Não foi possível abrir a pasta de downloads (/home/ana/Downloads) no gerenciador de arquivos.";
+    // The bridge rejects as the window's does: a plain Error of the host's text.
+    const recusa = new Error(motivo);
+    (globalThis as { __LAVRINOX__?: unknown }).__LAVRINOX__ = { invoke: () => Promise.reject(recusa) };
+    const falha = await abrirPastaDownloads().catch((e: unknown) => e);
+    expect(falha).toBeInstanceOf(Falha);
+    expect(falha).toMatchObject({ message: motivo, cause: recusa });
+
+    const aviso = vi.spyOn(toast, "success").mockImplementation(() => 0);
+    const erro = vi.spyOn(toast, "error").mockImplementation(() => 0);
+    baixado("zonas.kml");
+    dispatchEvent(new CustomEvent(EVENTO_DOWNLOAD, { detail: { ok: true, sugerido: "zonas.kml", nome: "zonas.kml", pasta: "/home/ana/Downloads" } }));
+    await vi.waitFor(() => expect(aviso).toHaveBeenCalled());
+    const [, opcoes] = aviso.mock.calls[0] as [string, { description: string; action: { label: string; onClick(): void } }];
+    opcoes.action.onClick();
+    await vi.waitFor(() => expect(erro).toHaveBeenCalledWith(motivo));
   });
 
   it("na janela, um arquivo que o host não salvou não ganha aviso de sucesso (o host já explica)", async () => {

@@ -49,23 +49,38 @@ const DO_MOTOR: Record<string, string> = {
   cp1254: "windows-1254",
   cp1257: "windows-1257",
   cp10000: "macintosh",
+  ...Object.fromEntries([2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16].map((n) => [`iso-8859-${n}`, `iso-8859-${n}`])),
 };
 
 const utf8 = new TextDecoder("utf-8");
 export const decodificarUtf8: Decodificador = (b) => utf8.decode(b);
 
+// The Windows code page of UTF-8.
+const UTF8_WINDOWS = 65001;
+
+/** Our name of ISO-8859 part `n`; null for a part the engine has no decoder for. */
+function nomeIso8859(n: number): string | null {
+  if (n === 1) return "iso-8859-1";
+  return `iso-8859-${n}` in DO_MOTOR ? `iso-8859-${n}` : null;
+}
+
 /**
- * Our name of an encoding given as a .cpg text, an XML declaration or a code page number
- * ("UTF-8", "1252", "ANSI 1252", "CP850", "ISO-8859-1", "88591", "windows-1252", "latin1" ...);
- * null when it names nothing we know.
+ * Our name of an encoding given as a .cpg text, an XML declaration or a code page number, read
+ * as GDAL reads a .cpg and wider ("UTF-8", "UTF8", "65001", "1252", "ANSI 1252", "CP850", "OEM 850",
+ * "ISO-8859-1", "ISO 8859-15", "8859_1", "88591", "windows-1252", "latin1" ...); a number
+ * alone is a Windows code page. Null when it names nothing we know.
  */
 export function nomeCodificacao(texto: string): string | null {
   const t = texto.trim().toLowerCase().replace(/^ansi\s*/, "").replace(/^(oem|ibm|dos)\s*-?/, "cp");
   if (/^utf-?8$/.test(t)) return "utf-8";
-  if (/^(iso-?8859-?1|88591|8859-1|latin-?1|l1|iso_8859-1)$/.test(t)) return "iso-8859-1";
+  if (/^(latin-?1|l1)$/.test(t)) return "iso-8859-1";
+  const iso = /^(?:iso[-_ ]?)?8859[-_ ]?(\d{1,2})$/.exec(t);
+  if (iso) return nomeIso8859(Number(iso[1]));
   const n = /^(?:cp|windows-|win|x-cp)?(\d{3,5})$/.exec(t);
   if (n) {
-    const nome = `cp${Number(n[1])}`;
+    const numero = Number(n[1]);
+    if (numero === UTF8_WINDOWS) return "utf-8";
+    const nome = `cp${numero}`;
     return nome in PROPRIAS || nome in DO_MOTOR ? nome : null;
   }
   if (t === "us-ascii" || t === "ascii") return "cp1252";

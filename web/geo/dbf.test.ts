@@ -31,6 +31,33 @@ describe("lerDbf: tabelas do GDAL", () => {
   });
 });
 
+describe("lerDbf: textos de .cpg, como o GDAL os lê", () => {
+  const pasta = pastaParaGdal();
+  const LATIN = ["Talhão Conceição", "Açude São José"];
+  // "€" is 0xA4 in ISO-8859-15, "¤" in Latin-1 and Windows-1252.
+  const EURO = ["Preço € 5", "Açude"];
+
+  // GDAL 3.6 leaves "8859_N" undecoded; GIS programs write it, and it names the part as plainly.
+  it.each<[string, string, string[], boolean]>([
+    ["ISO 8859-1", "ISO-8859-1", LATIN, true],
+    ["8859_1", "ISO-8859-1", LATIN, false],
+    ["65001", "UTF-8", LATIN, true],
+    ["ISO-8859-15", "ISO-8859-15", EURO, true],
+    ["885915", "ISO-8859-15", EURO, true],
+    ["8859_15", "ISO-8859-15", EURO, false],
+  ])("%j (tabela em %s): os nomes sem aviso", (cpg, codificacao, nomes, gdalLe) => {
+    const shp = converterComGdal(pasta(), pontos(nomes.map((nome) => ({ nome }))), `c${Math.random().toString(36).slice(2)}.shp`, ["-f", "ESRI Shapefile", "-lco", `ENCODING=${codificacao}`]);
+    const base = shp.slice(0, -4);
+    // Only the .cpg tells the encoding: the header's code page byte is cleared.
+    const dbf = lerBytes(`${base}.dbf`);
+    dbf[29] = 0;
+    writeFileSync(`${base}.dbf`, dbf);
+    writeFileSync(`${base}.cpg`, cpg);
+    if (gdalLe) expect(lerComGdal(shp).map((f) => f.properties.nome)).toEqual(nomes);
+    expect(lerDbf(dbf, cpg)).toEqual({ registros: nomes.map((nome) => ({ nome })), avisos: [] });
+  });
+});
+
 describe("lerDbf: campos numéricos", () => {
   it.each<[string, number | null]>([
     ["2,5", 2.5],

@@ -45,9 +45,9 @@ export async function exportarShapefilesDoses(
   const zip = new JSZip();
   const usados = new Set<string>();
   for (const camada of camadas) {
-    const nome = limitarNomeArquivo(`${base}_${slugArquivo(camada.rotulo)}`);
-    let pasta = nome;
-    while (usados.has(pasta)) pasta = `${pasta}_${usados.size}`;
+    const nome = `${base}_${slugArquivo(camada.rotulo)}`;
+    let pasta = limitarNomeArquivo(nome);
+    for (let n = usados.size; usados.has(pasta); n++) pasta = limitarNomeArquivo(nome, `_${n}`);
     usados.add(pasta);
     zip.folder(pasta);
     const conjunto = shapefilePoligonos(poligonos, nomeCampoDbf(camada.rotulo), dosesDaCamada(gravaveis, camada));

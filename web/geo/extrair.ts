@@ -1,5 +1,5 @@
 import { avisoCoordenadasInvalidas, avisoGeometriaIgnorada, avisoSemFeicoes } from "./avisos";
-import type { Anel, Aviso, FeatureCollection, GeometriaGeoJson, GeometriaZona, Propriedades, Zona } from "./tipos";
+import type { Anel, Aviso, FeatureCollection, FeatureGeoJson, GeometriaGeoJson, GeometriaZona, Propriedades, Zona } from "./tipos";
 
 const CANDIDATOS_NOME = ["nome", "name", "NOME", "NAME", "Name"];
 const CANDIDATOS_ID = ["id", "ID", "AMOSTRA", "amostra", "ZONA", "zona"];
@@ -53,6 +53,9 @@ function coordenadasUtilizaveis(raiz: unknown): boolean {
   return true;
 }
 
+/** Whether a feature's geometry is an area whose positions are not all two finite numbers. */
+const semPosicaoUtilizavel = (g: GeometriaGeoJson | null) => !!g && TIPOS_DE_AREA.has(g.type) && !coordenadasUtilizaveis(g.coordinates);
+
 function geometriaDeArea(g: GeometriaGeoJson | null): GeometriaZona | null {
   if (!g) return null;
   switch (g.type) {
@@ -88,6 +91,16 @@ function normalizarPropriedades(props: Record<string, unknown> | null): Propried
   return saida;
 }
 
+/** A feature's id and name as a zone: given ones first, else provisional ones from its place `n`. */
+function identificacao(feicao: FeatureGeoJson, n: number): { id: string; nome?: string } {
+  const props = feicao.properties ?? {};
+  const idDado = feicao.id !== undefined && feicao.id !== null ? String(feicao.id) : primeiroNaoVazio(props, CANDIDATOS_ID);
+  // Only a provisional id brings the provisional name; a real id "zona-1" does not.
+  const nome = primeiroNaoVazio(props, CANDIDATOS_NOME) ?? (idDado === undefined ? `Zona ${n}` : undefined);
+  const id = idDado ?? `zona-${n}`;
+  return nome !== undefined ? { id, nome } : { id };
+}
+
 /** Area features of a collection as zones, with a warning per feature left out. */
 export function extrairZonas(colecao: FeatureCollection): { zonas: Zona[]; avisos: Aviso[] } {
   const zonas: Zona[] = [];
@@ -95,27 +108,28 @@ export function extrairZonas(colecao: FeatureCollection): { zonas: Zona[]; aviso
   if (colecao.features.length === 0) avisos.push(avisoSemFeicoes());
   colecao.features.forEach((feicao, i) => {
     const n = i + 1;
-    const g = feicao.geometry;
-    if (g && TIPOS_DE_AREA.has(g.type) && !coordenadasUtilizaveis(g.coordinates)) {
+    if (semPosicaoUtilizavel(feicao.geometry)) {
       avisos.push(avisoCoordenadasInvalidas(n));
       return;
     }
-    const geometria = geometriaDeArea(g);
+    const geometria = geometriaDeArea(feicao.geometry);
     if (!geometria) {
       const tipo = feicao.geometry?.type;
       avisos.push(avisoGeometriaIgnorada(n, typeof tipo === "string" && tipo !== "" ? tipo : "nula"));
       return;
     }
-    const props = feicao.properties ?? {};
-    const idDado =
-      feicao.id !== undefined && feicao.id !== null ? String(feicao.id) : primeiroNaoVazio(props, CANDIDATOS_ID);
-    const id = idDado ?? `zona-${n}`;
-    // Only a provisional id brings the provisional name; a real id "zona-1" does not.
-    const nome = primeiroNaoVazio(props, CANDIDATOS_NOME) ?? (idDado === undefined ? `Zona ${n}` : undefined);
-    const propriedades = normalizarPropriedades(feicao.properties);
-    zonas.push(
-      nome !== undefined ? { id, nome, geometry: geometria, propriedades } : { id, geometry: geometria, propriedades },
-    );
+    zonas.push({ ...identificacao(feicao, n), geometry: geometria, propriedades: normalizarPropriedades(feicao.properties) });
   });
   return { zonas, avisos };
+}
+
+/** Names (else ids) of the area features that `extrairZonas` leaves out for positions that are not numbers. */
+export function zonasSemPosicao(colecao: FeatureCollection): string[] {
+  const nomes: string[] = [];
+  colecao.features.forEach((feicao, i) => {
+    if (!semPosicaoUtilizavel(feicao.geometry)) return;
+    const { id, nome } = identificacao(feicao, i + 1);
+    nomes.push(nome ?? id);
+  });
+  return nomes;
 }

@@ -2,6 +2,7 @@ import { JSDOM } from "jsdom";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { extrairZonas } from "./extrair";
 import { ERRO_KML_VIRGULA, importarZonasGeoJson, importarZonasKml, importarZonasShapefile } from "./importar";
+import { lerArquivoGeo } from "./leitores";
 import { AVISO_PRJ_DESCONHECIDO } from "./prj";
 import { converterComGdal, exigirGdal, lerBytes, pastaTemporaria } from "./teste/gdal";
 import type { FeatureCollection, FeatureGeoJson, Posicao } from "./tipos";
@@ -322,15 +323,17 @@ describe("importação de arquivos feitos pelo GDAL", () => {
     expect(r.zonas.map((z) => z.propriedades.codigo)).toEqual([1, 2]);
   });
 
-  it("coordenada NaN num shapefile com .prj: a zona fica de fora com o aviso em pt-BR, sem texto da biblioteca", () => {
+  it("coordenada NaN num shapefile com .prj: o arquivo é recusado com o nome da zona, em pt-BR, sem texto da biblioteca", async () => {
     const base = converterComGdal(pasta.dir, origem, "nan.shp", ["-f", "ESRI Shapefile", "-t_srs", "EPSG:31983"]).slice(0, -4);
-    const arquivos = shapefile(base);
-    const v = new DataView(arquivos.shp.buffer, arquivos.shp.byteOffset);
+    const partes = shapefile(base);
+    const v = new DataView(partes.shp.buffer, partes.shp.byteOffset);
     // First point of the first record: file header, record header, shape type, box, counts, its two part indexes.
     v.setFloat64(100 + 8 + 4 + 32 + 8 + 8, NaN, true);
-    const r = importarZonasShapefile(arquivos);
-    expect(r.zonas.map((z) => z.nome)).toEqual(["Zona B"]);
-    expect(r.avisos).toEqual([{ tipo: "coordenadas_invalidas", mensagem: "Feição 1 ignorada: coordenadas ausentes ou inválidas (não numéricas ou infinitas)." }]);
+    const bytes = { shp: partes.shp, dbf: partes.dbf, prj: new TextEncoder().encode(partes.prj) };
+    const arquivos = Object.entries(bytes).map(([ext, b]) => ({ name: `nan.${ext}`, text: async () => new TextDecoder().decode(b), arrayBuffer: async () => b.slice().buffer }));
+    await expect(lerArquivoGeo(arquivos)).rejects.toThrowError(
+      new Error('A zona "Talhão Açude" tem coordenadas ausentes ou inválidas (não numéricas ou infinitas); corrija-a no arquivo antes de importar.'),
+    );
   });
 
   it(".prj aninhado a fundo não estoura a pilha: sistema não reconhecido, com aviso", () => {

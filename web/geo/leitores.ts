@@ -1,7 +1,8 @@
 import { ERRO_SHAPEFILE_INCOMPLETO, avisoPontosSemPosicao } from "./avisos";
+import { zonasSemPosicao } from "./extrair";
 import { LIMITE_BYTES, mensagemArquivoGrande } from "./limites";
 import { coordenadaUtilizavel, extrairPontos, type PontoExtraido } from "./ponto";
-import { textoDoXml, vinculosDoKml } from "./textoKml";
+import { temElementoKml, textoDoXml, vinculosDoKml } from "./textoKml";
 import type { Aviso, Geometria } from "./tipos";
 import { conferirGeometrias } from "./validar";
 import { Falha } from "../app/comum/falha";
@@ -82,20 +83,28 @@ const AVISO_VINCULOS_DEMAIS: Aviso = {
   mensagem: `O KML aponta para mais de ${VINCULOS_MAXIMOS} camadas; só as ${VINCULOS_MAXIMOS} primeiras foram lidas.`,
 };
 
+interface DocumentosKml {
+  principal: string;
+  vinculados: string[];
+  avisos: Aviso[];
+  /** Names of the KML and of every document inside the archive its links name, read or past the cap. */
+  ligados: Set<string>;
+}
+
 /** A KML's text and those of the documents its NetworkLinks reach inside the same archive. */
-async function documentosKml(kml: ArquivoEscolhido): Promise<{ principal: string; vinculados: string[]; avisos: Aviso[] }> {
+async function documentosKml(kml: ArquivoEscolhido): Promise<DocumentosKml> {
   const vinculados: string[] = [];
   const avisos: Aviso[] = [];
   const vistos = new Set([kml.name]);
+  const alemDoLimite = new Set<string>();
   const pendentes: ArquivoEscolhido[] = [];
-  let demais = false;
   const seguir = (de: ArquivoEscolhido, texto: string) => {
     for (const endereco of vinculosDoKml(texto)) {
       const alvo = de.vizinho?.(endereco);
       if (!alvo) avisos.push(avisoVinculo(endereco));
       else if (vistos.has(alvo.name)) continue;
       // The document itself is among those seen.
-      else if (vistos.size > VINCULOS_MAXIMOS) demais = true;
+      else if (vistos.size > VINCULOS_MAXIMOS) alemDoLimite.add(alvo.name);
       else {
         vistos.add(alvo.name);
         pendentes.push(alvo);
@@ -109,22 +118,12 @@ async function documentosKml(kml: ArquivoEscolhido): Promise<{ principal: string
     vinculados.push(texto);
     seguir(a, texto);
   }
-  if (demais) avisos.push(AVISO_VINCULOS_DEMAIS);
-  return { principal, vinculados, avisos };
+  if (alemDoLimite.size > 0) avisos.push(AVISO_VINCULOS_DEMAIS);
+  return { principal, vinculados, avisos, ligados: new Set([...vistos, ...alemDoLimite]) };
 }
 
 /** Whether an archive's path names a doc.kml, the document of a KMZ (in any folder, any case). */
 export const ehDocKml = (caminho: string) => caminho.slice(caminho.lastIndexOf("/") + 1).toLowerCase() === "doc.kml";
-
-/** The KML to read among several (a zip of them): its doc.kml, which brings the layers it links; else none is guessed. */
-function kmlPrincipal(kmls: readonly ArquivoEscolhido[]): ArquivoEscolhido {
-  if (kmls.length === 1) return kmls[0];
-  const docs = kmls.filter((k) => ehDocKml(k.name));
-  if (docs.length === 1) return docs[0];
-  throw new Falha(
-    `Há mais de um arquivo KML (${(docs.length > 1 ? docs : kmls).map((k) => `"${k.name}"`).join(", ")}); envie só o que quer importar.`,
-  );
-}
 
 /** The parts of each shapefile set among the files, by name without extension. */
 function conjuntosShapefile(arquivos: readonly ArquivoEscolhido[]): Map<string, Map<string, ArquivoEscolhido>> {
@@ -148,12 +147,13 @@ const TIPOS_PONTO = new Set([1, 8, 11, 18, 21, 28]);
 const GEOJSON_POLIGONO = new Set(["Polygon", "MultiPolygon"]);
 const GEOJSON_PONTO = new Set(["Point", "MultiPoint"]);
 
-/** A file or shapefile set that may hold the zones or points. */
+/** A file, a KML document with the layers it links, or a shapefile set that may hold the zones or points. */
 type Candidato =
   | { tipo: "geojson"; arquivo: ArquivoEscolhido }
+  | { tipo: "kml"; arquivo: ArquivoEscolhido; documentos: DocumentosKml }
   | { tipo: "shapefile"; partes: Map<string, ArquivoEscolhido> };
 
-const nomeDoCandidato = (c: Candidato) => (c.tipo === "geojson" ? c.arquivo.name : semExtensao(c.partes.get("shp")!.name));
+const nomeDoCandidato = (c: Candidato) => (c.tipo === "shapefile" ? semExtensao(c.partes.get("shp")!.name) : c.arquivo.name);
 const nomesDos = (candidatos: readonly Candidato[]) => candidatos.map((c) => `"${nomeDoCandidato(c)}"`).join(", ");
 
 /** The geometry types of a GeoJSON text, members of collections too; none when it is not JSON. */
@@ -181,6 +181,10 @@ async function temFormas(c: Candidato, finalidade: Finalidade): Promise<boolean>
     const { tipoDoShp } = await import("./shp");
     const tipo = tipoDoShp(await bytesDe(c.partes.get("shp")!));
     return tipo !== null && (finalidade === "zonas" ? TIPOS_POLIGONO : TIPOS_PONTO).has(tipo);
+  }
+  if (c.tipo === "kml") {
+    const { principal, vinculados } = c.documentos;
+    return [principal, ...vinculados].some((t) => temElementoKml(t, finalidade === "zonas" ? "Polygon" : "Point"));
   }
   const buscados = finalidade === "zonas" ? GEOJSON_POLIGONO : GEOJSON_PONTO;
   return [...tiposGeoJson(await textoDe(c.arquivo))].some((t) => buscados.has(t));
@@ -220,34 +224,51 @@ async function lerShapefile(partes: Map<string, ArquivoEscolhido>): Promise<Geom
   });
 }
 
-/** Reads the chosen files with the importer their names call for. */
-async function importar(arquivos: readonly ArquivoEscolhido[], finalidade: Finalidade): Promise<Geometria> {
-  const kmls = arquivos.filter((a) => extensao(a.name) === "kml");
-  if (kmls.length > 0) {
-    const { importarZonasKmlDireto } = await carregarImportadores();
-    const { principal, vinculados, avisos } = await documentosKml(kmlPrincipal(kmls));
-    const r = importarZonasKmlDireto(principal, new DOMParser(), vinculados);
-    return { ...r, avisos: [...r.avisos, ...avisos] };
-  }
-  // In the order of the files: a shapefile set where its .shp is.
+/**
+ * The candidates among the chosen files, in their order: each GeoJSON file, each KML document
+ * (a doc.kml with the layers it links, which are no candidates of their own) and each shapefile
+ * set, where its .shp is.
+ */
+async function candidatosDe(arquivos: readonly ArquivoEscolhido[]): Promise<Candidato[]> {
+  const documentos = new Map<ArquivoEscolhido, DocumentosKml>();
+  const camadas = new Set<string>();
+  for (const a of arquivos)
+    if (extensao(a.name) === "kml" && ehDocKml(a.name)) {
+      const d = await documentosKml(a);
+      documentos.set(a, d);
+      for (const nome of d.ligados) if (nome !== a.name) camadas.add(nome);
+    }
   const conjuntos = conjuntosShapefile(arquivos);
   const candidatos: Candidato[] = [];
   for (const a of arquivos) {
     const ext = extensao(a.name);
     const partes = conjuntos.get(semExtensao(a.name).toLowerCase());
     if (ext === "geojson" || ext === "json") candidatos.push({ tipo: "geojson", arquivo: a });
+    else if (ext === "kml" && !camadas.has(a.name)) candidatos.push({ tipo: "kml", arquivo: a, documentos: documentos.get(a) ?? (await documentosKml(a)) });
     else if (ext === "shp" && partes?.get("shp") === a) candidatos.push({ tipo: "shapefile", partes });
   }
+  return candidatos;
+}
+
+/** Reads the chosen files with the importer of the one candidate among them. */
+async function importar(arquivos: readonly ArquivoEscolhido[], finalidade: Finalidade): Promise<Geometria> {
+  const candidatos = await candidatosDe(arquivos);
   if (candidatos.length === 0) throw new Falha(ERRO_FORMATO);
   const escolhido = await escolherCandidato(candidatos, finalidade);
   if (escolhido.tipo === "shapefile") return lerShapefile(escolhido.partes);
-  const { importarZonasGeoJson } = await carregarImportadores();
-  return importarZonasGeoJson(await textoDe(escolhido.arquivo), { arquivoEscolhido: true });
+  const importadores = await carregarImportadores();
+  if (escolhido.tipo === "kml") {
+    const { principal, vinculados, avisos } = escolhido.documentos;
+    const r = importadores.importarZonasKmlDireto(principal, new DOMParser(), vinculados);
+    return { ...r, avisos: [...r.avisos, ...avisos] };
+  }
+  return importadores.importarZonasGeoJson(await textoDe(escolhido.arquivo), { arquivoEscolhido: true });
 }
 
 /**
  * Picks the importer for a set of chosen files and refuses what cannot be saved as read:
- * coordinates that cannot be WGS84 and, for zones, invalid outlines (unclosed rings are closed).
+ * coordinates that cannot be WGS84 and, for zones, positions that are not numbers and invalid
+ * outlines (unclosed rings are closed).
  */
 export async function lerArquivoGeo(arquivos: readonly ArquivoEscolhido[], finalidade: Finalidade = "zonas"): Promise<Geometria> {
   let geometria: Geometria;
@@ -261,7 +282,7 @@ export async function lerArquivoGeo(arquivos: readonly ArquivoEscolhido[], final
   const foraDeWgs84 = geometria.avisos.find((a) => a.tipo === "fora_de_wgs84");
   if (foraDeWgs84) throw new Falha(foraDeWgs84.mensagem);
   if (finalidade === "pontos") return geometria;
-  return { ...geometria, avisos: [...geometria.avisos, ...conferirGeometrias(geometria.zonas)] };
+  return { ...geometria, avisos: [...geometria.avisos, ...conferirGeometrias(geometria.zonas, zonasSemPosicao(geometria.featureCollection))] };
 }
 
 export interface PontosColeta {

@@ -196,19 +196,44 @@ describe("leitura de arquivos de zonas e pontos, julgada pelo GDAL", () => {
     );
   });
 
-  it.each([
-    ["como o ogr2ogr escreve para o shapefile (ESRI, Mercator_Auxiliary_Sphere)", null],
-    ["em WKT1 OGC com EXTENSION[\"PROJ4\"]", "wkt1"],
-  ])(".prj de Web Mercator (EPSG:3857) %s: a menos de 1 cm do GDAL", async (_n, formato) => {
+  const semProj4 = (wkt: string) => wkt.replace(/,\s*EXTENSION\["PROJ4","[^"]*"\]/, "");
+  it.each<[string, string | null, (wkt: string) => string]>([
+    ["como o ogr2ogr escreve para o shapefile (ESRI, Mercator_Auxiliary_Sphere)", null, (wkt) => wkt],
+    ['em WKT1 OGC com EXTENSION["PROJ4"]', "wkt1", (wkt) => wkt],
+    ["em WKT1 simples do GDAL (wkt_simple, Mercator_1SP, sem EXTENSION)", "wkt_simple", (wkt) => wkt],
+    ["em WKT1 sem CT do GDAL (wkt_noct, Mercator_1SP, sem EXTENSION)", "wkt_noct", (wkt) => wkt],
+    ["com o método Popular_Visualisation_Pseudo_Mercator", "wkt_simple", (wkt) => wkt.replace("Mercator_1SP", "Popular_Visualisation_Pseudo_Mercator")],
+  ])(".prj de Web Mercator (EPSG:3857) %s: a menos de 1 cm do GDAL", async (_n, formato, mudar) => {
     const shp = converterComGdal(pasta(), poligonos("Sede"), `${nome()}.shp`, ["-f", "ESRI Shapefile", "-t_srs", "EPSG:3857"]);
     const base = shp.slice(0, -4);
     if (formato) {
       const { execFileSync } = await import("node:child_process");
-      writeFileSync(`${base}.prj`, execFileSync("gdalsrsinfo", ["-o", formato, "EPSG:3857"], { encoding: "utf8" }).trim());
+      writeFileSync(`${base}.prj`, mudar(execFileSync("gdalsrsinfo", ["-o", formato, "EPSG:3857"], { encoding: "utf8" }).trim()));
     }
     const r = await lerArquivoGeo(partes(shp).map(([n, b]) => arquivo(n, b)));
     expect(r.avisos).toEqual([]);
     const gdal = wgs84DoGdal(shp).map((f) => poligonosDe(f.geometry));
+    expect(maiorDistancia(r.zonas.map((z) => poligonosDe(z.geometry)), gdal)).toBeLessThan(0.01);
+  });
+
+  // GDAL 3.6 reads these on the ellipsoid; their name or code says EPSG:3857, so the judge is GDAL's reading of the .prj it writes for it.
+  it.each<[string, string, (wkt: string) => string]>([
+    ["wkt_simple chamado \"Web Mercator\"", "wkt_simple", (wkt) => wkt.replace("WGS 84 / Pseudo-Mercator", "Web Mercator")],
+    ["wkt_simple chamado \"Popular Visualisation Pseudo Mercator\"", "wkt_simple", (wkt) => wkt.replace("WGS 84 / Pseudo-Mercator", "Popular Visualisation Pseudo Mercator")],
+    ...[3857, 3785, 900913].map((codigo): [string, string, (wkt: string) => string] => [
+      `WKT1 sem EXTENSION, com outro nome e AUTHORITY["EPSG","${codigo}"]`,
+      "wkt1",
+      (wkt) => semProj4(wkt).replace("WGS 84 / Pseudo-Mercator", "Mercator").replace('AUTHORITY["EPSG","3857"]]', `AUTHORITY["EPSG","${codigo}"]]`),
+    ]),
+  ])(".prj de Web Mercator em %s: as posições que o GDAL lê com o .prj de EPSG:3857, a menos de 1 cm", async (_n, formato, mudar) => {
+    const shp = converterComGdal(pasta(), poligonos("Sede"), `${nome()}.shp`, ["-f", "ESRI Shapefile", "-t_srs", "EPSG:3857"]);
+    const gdal = wgs84DoGdal(shp).map((f) => poligonosDe(f.geometry));
+    const { execFileSync } = await import("node:child_process");
+    const prj = mudar(execFileSync("gdalsrsinfo", ["-o", formato, "EPSG:3857"], { encoding: "utf8" }).trim());
+    expect(prj).not.toContain("PROJ4");
+    const arquivos = [...partes(shp, ["prj"]).map(([n, b]) => arquivo(n, b)), arquivo(shp.split("/").pop()!.replace(/shp$/, "prj"), new TextEncoder().encode(prj))];
+    const r = await lerArquivoGeo(arquivos);
+    expect(r.avisos).toEqual([]);
     expect(maiorDistancia(r.zonas.map((z) => poligonosDe(z.geometry)), gdal)).toBeLessThan(0.01);
   });
 

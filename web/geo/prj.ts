@@ -113,6 +113,7 @@ function projecao(nome: string, p: Parametros, metro: number): string | null {
         ? `+proj=lcc +lat_1=${p.standard_parallel_1} +lat_2=${p.standard_parallel_2 ?? p.standard_parallel_1} +lat_0=${lat0} +lon_0=${lon0} +k_0=${g("scale_factor", 1)} ${falsos}`
         : `+proj=lcc +lat_1=${lat0} +lat_0=${lat0} +lon_0=${lon0} +k_0=${g("scale_factor", 1)} ${falsos}`;
     case "mercatorauxiliarysphere":
+    case "popularvisualisationpseudomercator":
       // Web maps' Mercator: on the sphere of the ellipsoid's semi-major axis, with no datum shift.
       return `+proj=merc +a=${p.semi_major} +b=${p.semi_major} +lon_0=${lon0} ${falsos} +nadgrids=@null`;
     case "polyconic":
@@ -120,6 +121,21 @@ function projecao(nome: string, p: Parametros, metro: number): string | null {
     default:
       return null;
   }
+}
+
+// EPSG:3857 and the codes it had before.
+const CODIGOS_PSEUDO_MERCATOR = new Set([3857, 3785, 900913]);
+const MERCATOR = new Set(["mercator", "mercator1sp", "mercator2sp"]);
+
+/**
+ * Whether a Mercator system is the web maps' one, on the sphere, by its name or its EPSG code:
+ * GDAL's simple WKT 1 of EPSG:3857 has no PROJ definition beside it and tells it only by its name.
+ */
+function ehPseudoMercator(raiz: No, projecao: string): boolean {
+  if (!MERCATOR.has(chave(projecao))) return false;
+  if (/pseudomercator|webmercator|popularvisualisation/.test(chave(texto(raiz)))) return true;
+  const autoridade = filho(raiz, "AUTHORITY");
+  return texto(autoridade).toUpperCase() === "EPSG" && CODIGOS_PSEUDO_MERCATOR.has(Number(autoridade?.args[1]));
 }
 
 export type ConversorPrj = (p: Posicao) => Posicao;
@@ -179,7 +195,8 @@ export function conversorPrj(prj: string): { converter: ConversorPrj | null; avi
       if (parametros[angulo] !== undefined) parametros[angulo] *= paraGraus;
     const metro = numero(filho(raiz, "UNIT"), 1) ?? 1;
     parametros.semi_major = a;
-    const proj = projecao(texto(filho(raiz, "PROJECTION")), parametros, metro);
+    const nomeProjecao = texto(filho(raiz, "PROJECTION"));
+    const proj = projecao(ehPseudoMercator(raiz, nomeProjecao) ? "Mercator_Auxiliary_Sphere" : nomeProjecao, parametros, metro);
     if (!proj || !(metro > 0)) return { converter: null, aviso: AVISO_PRJ_DESCONHECIDO };
     definicao = proj.includes("+nadgrids=@null") ? `${proj} +to_meter=${metro} +no_defs` : `${proj} +to_meter=${metro} ${base}`;
   }

@@ -259,6 +259,17 @@ describe("arquivos ZIP lidos pelo GDAL", () => {
     for (const n of nomes) for (const parte of n.split("/")) expect(parte.replace(/\.[a-z]+$/, "").length).toBeLessThanOrEqual(200);
   });
 
+  it("pastas cortadas em 200 bytes que ficam iguais: o sufixo entra nos 200 bytes, não depois deles", async () => {
+    const longo = "Fazenda ".repeat(40);
+    const arquivo = await exportarShapefilesDoses([zonasTeste[0]], [camada("Calcário (t/ha)"), camada("Gesso"), camada("Gesso")], { talhao: longo });
+    const nomes = listarZip(gravar(pasta.dir, "longas.zip", arquivo.bytes));
+    const pastas = nomes.filter((n) => n.endsWith("/")).map((n) => n.slice(0, -1));
+    // Every layer's name begins with the field's 319-byte slug: all three are cut to the same 200 bytes.
+    const slug = "fazenda_".repeat(40);
+    expect(pastas).toEqual([slug.slice(0, 200), `${slug.slice(0, 198)}_1`, `${slug.slice(0, 198)}_2`]);
+    for (const p of pastas) expect(nomes).toContain(`${p}/${p}.shp`);
+  });
+
   it("pastas que colidem depois do sufixo ganham outro sufixo; nenhuma camada se perde", async () => {
     const arquivo = await exportarShapefilesDoses([zonasTeste[0]], [camada("a"), camada("a"), camada("a 1"), camada("a")], { talhao: "t" });
     const pastas = listarZip(gravar(pasta.dir, "colisao.zip", arquivo.bytes)).filter((n) => n.endsWith("/"));

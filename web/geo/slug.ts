@@ -45,9 +45,12 @@ function cortarBytes(texto: string, limite: number): string {
   return saida;
 }
 
-/** A file name whose part before the extension has at most `BYTES_NOME_ARQUIVO` bytes. */
-export function limitarNomeArquivo(nome: string): string {
+/**
+ * A file name whose part before the extension has at most `BYTES_NOME_ARQUIVO` bytes, `sufixo`
+ * (a "_2" that tells two names apart) included: the name is cut to leave it room.
+ */
+export function limitarNomeArquivo(nome: string, sufixo = ""): string {
   const ponto = nome.lastIndexOf(".");
   const [base, extensao] = ponto > 0 ? [nome.slice(0, ponto), nome.slice(ponto)] : [nome, ""];
-  return cortarBytes(base, BYTES_NOME_ARQUIVO) + extensao;
+  return cortarBytes(base, BYTES_NOME_ARQUIVO - codificador.encode(sufixo).length) + sufixo + extensao;
 }

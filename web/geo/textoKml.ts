@@ -59,3 +59,8 @@ export function temVirgulaDecimal(texto: string): boolean {
     if (/(?:^|\s)[-+]?\d+(?:,[-+]?\d+){3,}(?=\s|$)/.test(m[1])) return true;
   return false;
 }
+
+/** Whether a KML text holds an element of this name ("Polygon", "Point"), with or without a namespace prefix, found without parsing it. */
+export function temElementoKml(texto: string, nome: string): boolean {
+  return new RegExp(`<(?:[\\w-]+:)?${nome}[\\s>/]`).test(texto);
+}

@@ -19,6 +19,8 @@ export const mensagemZonaAnelVazio = (nome: string) =>
   `A zona "${nome}" tem um contorno vazio ou com menos de três vértices; corrija-a no arquivo antes de importar.`;
 export const mensagemZonaFuroFora = (nome: string) =>
   `A zona "${nome}" tem um furo fora do seu contorno ou dentro de outro furo; corrija-a no arquivo antes de importar.`;
+export const mensagemZonaSemPosicao = (nome: string) =>
+  `A zona "${nome}" tem coordenadas ausentes ou inválidas (não numéricas ou infinitas); corrija-a no arquivo antes de importar.`;
 export const mensagemZonaPartesSobrepostas = (nome: string) =>
   `A zona "${nome}" tem partes que se sobrepõem ou que dividem um trecho de contorno; corrija-a no arquivo antes de importar.`;
 const mensagemOutras = (n: number) => (n === 1 ? " Outra zona também tem geometria inválida." : ` Outras ${n} zonas também têm geometria inválida.`);
@@ -211,12 +213,12 @@ function recusaDa(zona: Zona): { recusa: string | null; fechou: boolean } {
 }
 
 /**
- * Refuses, naming the first one, zones of a file whose outline is empty, crosses itself, has a
- * hole outside it or parts that overlap, or has no area; closes unclosed rings (in place) with a
- * warning per zone.
+ * Refuses, naming the first one, zones of a file without usable positions (`semPosicao`, by name)
+ * or whose outline is empty, crosses itself, has a hole outside it or parts that overlap, or has
+ * no area; closes unclosed rings (in place) with a warning per zone.
  */
-export function conferirGeometrias(zonas: readonly Zona[]): Aviso[] {
-  const recusas: string[] = [];
+export function conferirGeometrias(zonas: readonly Zona[], semPosicao: readonly string[] = []): Aviso[] {
+  const recusas = semPosicao.map(mensagemZonaSemPosicao);
   const avisos: Aviso[] = [];
   for (const zona of zonas) {
     const { recusa, fechou } = recusaDa(zona);

@@ -1,5 +1,6 @@
 import type { Entrada, Formula, Parametros, Produto, Recomendacao } from "./tipos";
 import { Falha } from "../app/comum/falha";
+import { mensagemDeErro } from "../app/comum/erros";
 
 export type TokenFormula =
   | { tipo: "numero"; texto: string; valor: number }
@@ -315,12 +316,8 @@ export function recomendarPersonalizada(entrada: Entrada, produto: Produto): Rec
       avisos: v < 0 ? ["Resultado negativo → 0."] : [],
     };
   } catch (erro) {
-    return { ...base, dose: 0, detalhamento: `Fórmula: ${expressao}`, avisos: [mensagemDe(erro)] };
+    return { ...base, dose: 0, detalhamento: `Fórmula: ${expressao}`, avisos: [mensagemDeErro(erro, "Não foi possível avaliar a fórmula.")] };
   }
-}
-
-function mensagemDe(erro: unknown): string {
-  return erro instanceof ErroFormula ? erro.message : "Não foi possível avaliar a fórmula.";
 }
 
 /** Copies each custom-formula product's expression from the organisation's formulas. */

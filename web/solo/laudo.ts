@@ -1,5 +1,6 @@
 import type { Amostra, ChaveParametro, Laudo, Parametros, Profundidade } from "./tipos";
-import { UNIDADE_PARAMETRO, lerValorLaudo, numeroPtBr } from "./valorLaudo";
+import { formatarNumero } from "../app/comum/formatos";
+import { UNIDADE_PARAMETRO, lerValorLaudo } from "./valorLaudo";
 
 export { lerNumeroTolerante } from "./valorLaudo";
 
@@ -118,7 +119,7 @@ export function laudoDaTabela(
       if (lido.valor === undefined) avisos.push(`Linha ${o + primeiraLinha}: "${texto}" em ${ROTULOS.get(chave)} deixado de fora: ${lido.motivo}.`);
       else {
         parametros[chave] = lido.valor;
-        if (lido.aviso) avisos.push(`Linha ${o + primeiraLinha}: "${texto}" em ${ROTULOS.get(chave)} lido como ${numeroPtBr(lido.valor)} (${lido.aviso}).`);
+        if (lido.aviso) avisos.push(`Linha ${o + primeiraLinha}: "${texto}" em ${ROTULOS.get(chave)} lido como ${formatarNumero(lido.valor, 10)} (${lido.aviso}).`);
       }
     }
     const talhao = valor(linha, "talhao");

@@ -1,3 +1,4 @@
+import { formatarNumero } from "../app/comum/formatos";
 import {
   TOLERANCIA_COLUNA,
   celulasOrdenadas,
@@ -8,7 +9,7 @@ import {
   type TextoPdf,
 } from "./textoPdf";
 import type { Amostra, CabecalhoLaudo, ChaveParametro, Laudo, Parametros } from "./tipos";
-import { UNIDADE_K_MG, UNIDADE_PARAMETRO, divisorDaUnidade, lerValorLaudo, motivoUnidade, normalizarUnidade, numeroPtBr } from "./valorLaudo";
+import { UNIDADE_K_MG, UNIDADE_PARAMETRO, divisorDaUnidade, lerValorLaudo, motivoUnidade, normalizarUnidade } from "./valorLaudo";
 
 export interface LeitorLaudo {
   nome: string;
@@ -156,7 +157,7 @@ function lerResultadosPagina(linhas: readonly LinhaTexto[], resultados: Resultad
         avisos.push(`${onde} deixado de fora: ${lido.motivo}.`);
         continue;
       }
-      if (lido.aviso) avisos.push(`${onde} lido como ${numeroPtBr(lido.valor)} (${lido.aviso}).`);
+      if (lido.aviso) avisos.push(`${onde} lido como ${formatarNumero(lido.valor, 10)} (${lido.aviso}).`);
       guardar(resultados, coluna, chave, lido.valor, extra);
     }
   }

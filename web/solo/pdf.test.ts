@@ -5,6 +5,7 @@ import { describe, expect, it, vi } from "vitest";
 vi.mock("pdfjs-dist", () => import("pdfjs-dist/legacy/build/pdf.mjs"));
 
 import { PAGINA_EXEMPLO, gerarLaudoPdf, type PaginaFicticia } from "./fixturas/laudoCeresPdf";
+import { paginasIguais } from "./fixturas/paginasIguais";
 import { LaudoNaoReconhecidoError, lerLaudoPdf } from "./leitoresLaudo";
 import { recomendarPorAmostra } from "./motor";
 import { ErroLeituraPdf, LIMITE_PAGINAS_PDF, extrairLinhasPdf, mensagemPaginasDemais } from "./pdf";
@@ -13,28 +14,6 @@ import { laudoDaTabela } from "./laudo";
 import { medirCusto } from "../geo/teste/custo";
 
 const lerPdf = async (bytes: Uint8Array) => lerLaudoPdf(await extrairLinhasPdf(bytes));
-
-/** A PDF of `paginas` pages that all show one content stream of 100 rows of text. */
-function paginasIguais(paginas: number): Uint8Array {
-  const conteudo = Array.from({ length: 100 }, (_, l) => `BT /F1 7 Tf 40 ${800 - 7 * l} Td (Ca cmolc/dm3 2,4 0,3 3,9 linha ${l}) Tj ET`).join("\n");
-  const objetos = [
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    `<< /Type /Pages /Kids [${Array.from({ length: paginas }, (_, i) => `${i + 5} 0 R`).join(" ")}] /Count ${paginas} >>`,
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    `<< /Length ${conteudo.length} >>\nstream\n${conteudo}\nendstream`,
-    ...Array.from({ length: paginas }, () => "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> /Contents 4 0 R >>"),
-  ];
-  let texto = "%PDF-1.4\n";
-  const posicoes = objetos.map((o, i) => {
-    const p = texto.length;
-    texto += `${i + 1} 0 obj\n${o}\nendobj\n`;
-    return p;
-  });
-  const xref = texto.length;
-  texto += `xref\n0 ${objetos.length + 1}\n0000000000 65535 f \n${posicoes.map((p) => `${String(p).padStart(10, "0")} 00000 n \n`).join("")}`;
-  texto += `trailer\n<< /Size ${objetos.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return new TextEncoder().encode(texto);
-}
 
 describe("reading a generated report through pdf.js", () => {
   it("reads the example report into the expected samples", async () => {

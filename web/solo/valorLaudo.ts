@@ -141,6 +141,3 @@ export function lerValorLaudo(valor: unknown, unidade: string | undefined, unida
   if (n < 0) return { motivo: "teores negativos não são aceitos" };
   return abaixo ? { valor: n, aviso: ABAIXO_DO_LIMITE } : { valor: n };
 }
-
-/** A value as a warning shows it, with the decimal comma. */
-export const numeroPtBr = (n: number) => n.toLocaleString("pt-BR", { maximumFractionDigits: 10, useGrouping: false });

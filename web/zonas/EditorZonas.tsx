@@ -4,6 +4,7 @@ import { ArrowLeft, Loader2, Save, Search } from "lucide-react";
 import { toast } from "sonner";
 import type { Feature, MultiPolygon, Polygon } from "geojson";
 import { lerPontosColeta } from "../geo/leitores";
+import { ERRO_SEM_PONTOS } from "../geo/avisos";
 import { api } from "../api/cliente";
 import { useProtegerSaida } from "../app/comum/ProtecaoSaida";
 import type { ZoneamentoOrigem } from "../api/modelo";
@@ -29,7 +30,7 @@ import type { PontoExtraido } from "../geo/ponto";
 import { ACEITE_ARQUIVOS_GEO, expandirArquivos } from "../geo/arquivosCompactados";
 import { buscarLocal } from "./buscaLocal";
 import { mensagemDeErro } from "../app/comum/erros";
-import { aguardarComposicao } from "./composicaoNdvi";
+import { aguardarComposicao, MENSAGEM_COMPOSICAO_PREENCHENDO } from "./composicaoNdvi";
 import { amostrasDosPontos, escolherAtributo } from "./geradores";
 import { MENSAGEM_FALHA_GRADE, gerarGrade, lerHectaresCelula, recusaGrade, unirPoligonos, type CelulaGrade } from "./grade";
 import { zonasDeAmostras } from "./idw";
@@ -101,6 +102,8 @@ export function EditorZonas() {
   const [zonasInterp, setZonasInterp] = useState("3");
   const [dialogo, setDialogo] = useState(false);
   const [ocupadoNdvi, setOcupadoNdvi] = useState(false);
+  // The service answered that the composite is still being made.
+  const [preenchendoNdvi, setPreenchendoNdvi] = useState(false);
   const [ocupadoInterp, setOcupadoInterp] = useState(false);
   const [salvando, setSalvando] = useState(false);
   const [busca, setBusca] = useState("");
@@ -228,9 +231,14 @@ export function EditorZonas() {
       let raster = cacheRaster.current?.chave === chave ? cacheRaster.current.raster : null;
       if (!raster) {
         const entrada = { contorno: alvo.geometry, meses: Number(meses), ...(fieldId ? { fieldId } : {}) };
-        raster = await aguardarComposicao(() => api.zones.ndviComposite.mutate(entrada), () => aindaNoMapa(mapa));
-        if (!raster) return;
-        cacheRaster.current = { chave, raster };
+        const pronta = await aguardarComposicao(() => api.zones.ndviComposite.mutate(entrada), {
+          continuar: () => aindaNoMapa(mapa),
+          aoPreencher: () => setPreenchendoNdvi(true),
+        });
+        if (!pronta) return;
+        raster = pronta;
+        // One made while dates of the period were still to be read may change: asked again next time.
+        if (!pronta.datasPendentes) cacheRaster.current = { chave, raster };
       }
       const { featureCollection } = zonasDeRaster(raster, { nZonas: Number(zonasNdvi) });
       mostrarGeradas(mapa, featureCollection.features, "NDVI");
@@ -239,6 +247,7 @@ export function EditorZonas() {
       if (aindaNoMapa(mapa)) toast.error(mensagemDeErro(e));
     } finally {
       setOcupadoNdvi(false);
+      setPreenchendoNdvi(false);
     }
   }
 
@@ -248,7 +257,7 @@ export function EditorZonas() {
     if (arquivos.length === 0) return;
     try {
       const lidos = await lerPontosColeta(await expandirArquivos(arquivos));
-      if (lidos.pontos.length === 0) return void toast.error("Nenhum ponto encontrado no arquivo.");
+      if (lidos.pontos.length === 0) return void toast.error(ERRO_SEM_PONTOS);
       setPontos(lidos.pontos);
       setCampos(lidos.campos);
       setAtributo(escolherAtributo(lidos.campos));
@@ -380,6 +389,13 @@ export function EditorZonas() {
           </Button>
         </div>
       </div>
+
+      {preenchendoNdvi && (
+        <p role="status" data-aviso="composicao-preenchendo" className="flex items-center gap-2 text-sm text-primary">
+          <Loader2 className="size-4 animate-spin" />
+          {MENSAGEM_COMPOSICAO_PREENCHENDO}
+        </p>
+      )}
 
       <p className="text-xs text-muted-foreground">
         Desenhe o contorno e as zonas com as ferramentas no canto do mapa; ou desenhe só o contorno e clique <b>Gerar grade</b> (células

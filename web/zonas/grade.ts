@@ -23,11 +23,11 @@ import type { Feature, MultiPolygon, Polygon } from "geojson";
 import { pontoNaZona } from "../geo/ponto";
 import { unirPorLadosComuns } from "./uniaoLadosComuns";
 import { Falha } from "../app/comum/falha";
+import { METROS_POR_GRAU } from "../geo/area";
 
 export type CelulaGrade = Feature<Polygon | MultiPolygon>;
 
 const TOLERANCIA_SIMPLIFICACAO = 0.00003;
-const METROS_POR_GRAU = 111320;
 const MENOR_AREA_M2 = 1;
 
 const ehArea = (f: Feature | null | undefined): f is CelulaGrade =>

@@ -4,6 +4,7 @@ import { centrosKMeans } from "./kmeans";
 import { ndviValido } from "./ndvi";
 import type { FeicaoZonaRaster, GradeClasses, Raster, ResultadoZoneamento } from "./tipos";
 import { Falha } from "../app/comum/falha";
+import { METROS_POR_GRAU, METROS_POR_GRAU_LATITUDE } from "../geo/area";
 
 /** Largest grid accepted, in cells. */
 export const MAX_CELULAS_RASTER = 4_000_000;
@@ -58,8 +59,8 @@ export function zonasDeRaster(raster: Raster, opcoes: OpcoesZoneamento = {}): Re
   }
 
   const phi = (((sul + norte) / 2) * Math.PI) / 180;
-  const larguraM = ((leste - oeste) / largura) * 111320 * Math.cos(phi);
-  const alturaM = ((norte - sul) / altura) * 110540;
+  const larguraM = ((leste - oeste) / largura) * METROS_POR_GRAU * Math.cos(phi);
+  const alturaM = ((norte - sul) / altura) * METROS_POR_GRAU_LATITUDE;
   const areaCelulaHa = Math.abs(larguraM * alturaM) / 10000;
   const minCelulas = Math.max(1, Math.round(minAreaHa / Math.max(areaCelulaHa, 1e-9)));
 

@@ -1,5 +1,5 @@
 // Saving the editor's zones: checks, numbering, the zone set, then the field's outline.
-import { area, kinks } from "@turf/turf";
+import { kinks } from "@turf/turf";
 import type { Feature, MultiPolygon, Polygon } from "geojson";
 import type { ZoneamentoOrigem } from "../api/modelo";
 import { areaGeometriaHa } from "../geo/area";
@@ -73,11 +73,8 @@ export function recusaDaZona(f: FeicaoZona, n: number): string | null {
   return areaGeometriaHa(f.geometry as GeometriaZona) >= MENOR_AREA_HA ? null : mensagemVazia(n);
 }
 
-/** Turf's area of a geometry, in hectares (the shared area helper gives the same). */
-const areaTurfHa = (g: Polygon | MultiPolygon) => area(g) / 10000;
-
 /** The zones' areas, summed. */
-const somaDasAreas = (feicoes: readonly FeicaoZona[]) => feicoes.reduce((s, f) => s + areaTurfHa(f.geometry), 0);
+const somaDasAreas = (feicoes: readonly FeicaoZona[]) => feicoes.reduce((s, f) => s + areaGeometriaHa(f.geometry as GeometriaZona), 0);
 
 /**
  * Saves the zones: refusals before anything is written, then the zone set (created once; a later
@@ -128,7 +125,7 @@ export async function salvarZoneamento(p: PedidoSalvar, servico: ServicoZoneamen
   if (contorno) {
     const geometria = contorno.geometry as GeometriaZona;
     try {
-      await servico.atualizarTalhao({ id: fieldId, geojson: geometria, areaHa: areaTurfHa(geometria) });
+      await servico.atualizarTalhao({ id: fieldId, geojson: geometria, areaHa: areaGeometriaHa(geometria) });
     } catch (erro) {
       return falha(mensagemContornoNaoAtualizado(mensagemDeErro(erro)));
     }

@@ -1,5 +1,6 @@
 #include "db/banco.hpp"
 
+#include "db/falha.hpp"
 #include "db/migracoes.hpp"
 #include "db/vigia.hpp"
 #include "regras/entrada.hpp"
@@ -7,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
@@ -123,6 +125,16 @@ struct ConexaoLocal {
     return *item.st;
   }
 
+  // Writer only: a member's savepoint statements, prepared once (each is
+  // run for every member of every group).
+  void controlar(const char *sql) {
+    auto &st = controles[sql];
+    if (!st)
+      st = std::make_unique<SQLite::Statement>(db, sql);
+    st->tryReset(); // a failure of its last run is not this one's
+    st->exec();
+  }
+
   // Writer only: resets what the member that is done used, so none of its
   // statements is left running or bound when the next member takes them.
   void soltarConsultas() {
@@ -144,6 +156,7 @@ struct ConexaoLocal {
     bool usada = false;
   };
   std::unordered_map<std::string, Preparada> cache;
+  std::unordered_map<const char *, std::unique_ptr<SQLite::Statement>> controles;
   std::vector<Preparada *> usadas;
   int64_t versaoVista = -1;
   void esquecerEscritas() { escritas = apagadas = 0; }
@@ -467,16 +480,24 @@ Banco::Escopo::Escopo(std::optional<std::string> org) : anterior_(std::move(orgD
 
 Banco::Escopo::~Escopo() { orgDoEscopo = std::move(anterior_); }
 
+// A member's savepoint: opened, kept, undone.
+const char *const kSalvar = "SAVEPOINT membro";
+const char *const kLiberar = "RELEASE membro";
+const char *const kDesfazer = "ROLLBACK TO membro";
+
 // One outer transaction and the members that ran in it.
 struct Grupo {
   std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
   size_t membros = 0;
   // Per member that kept its work: the generations to bump once durable.
   std::vector<std::pair<std::optional<std::string>, Tabelas>> escritas;
-  // Under the database's `estado_`: the outcome, once there is one.
+  // Under the database's `estado_`: the outcome, once there is one, told to
+  // this group's members alone.
   bool encerrado = false;
+  std::condition_variable terminou;
   std::string erro;
   int codigo = SQLITE_OK;
+  int errnoDoSistema = 0;
 };
 
 Transacao::Transacao(Banco &banco) : banco_(banco) {
@@ -511,7 +532,7 @@ Transacao::Transacao(Banco &banco) : banco_(banco) {
       banco.grupoVigia_ = true;
       banco.avancar();
     }
-    db.exec("SAVEPOINT membro");
+    banco.escritora_->controlar(kSalvar);
   } catch (...) {
     // Nothing of this member ran.
     if (sqlite3_get_autocommit(db.getHandle()))
@@ -529,7 +550,7 @@ void Transacao::confirmar() {
     return;
   }
   banco_.escritora_->soltarConsultas();
-  banco_.escritora_->db.exec("RELEASE membro");
+  banco_.escritora_->controlar(kLiberar);
   confirmada_ = true;
   Tabelas escritas = banco_.escritasDoMembro();
   bool daOrg = orgDoEscopo && (escritas & ~banco_.daOrganizacao_) == 0;
@@ -543,8 +564,8 @@ void Transacao::desfazer() {
   banco_.escritora_->soltarConsultas();
   bool desfeito = false;
   try {
-    db.exec("ROLLBACK TO membro");
-    db.exec("RELEASE membro");
+    banco_.escritora_->controlar(kDesfazer);
+    banco_.escritora_->controlar(kLiberar);
     desfeito = true;
   } catch (...) {
   }
@@ -562,7 +583,7 @@ void Transacao::desfazer() {
   perderGrupo("a transação do grupo foi desfeita", SQLITE_ABORT);
 }
 
-void Transacao::perderGrupo(const std::string &erro, int codigo) {
+void Transacao::perderGrupo(const std::string &erro, int codigo, int errnoDoSistema) {
   banco_.grupo_.reset();
   banco_.escritora_->esquecerEscritas();
   emTransacao = nullptr;
@@ -574,9 +595,12 @@ void Transacao::perderGrupo(const std::string &erro, int codigo) {
     grupo_->encerrado = true;
     grupo_->erro = erro;
     grupo_->codigo = codigo;
+    grupo_->errnoDoSistema = errnoDoSistema;
   }
-  banco_.encerrado_.notify_all();
+  // Its members are woken once the writer is free: waking them takes a
+  // system call each, which the next group need not wait for.
   trava_.unlock();
+  grupo_->terminou.notify_all();
   banco_.avancar();
 }
 
@@ -595,7 +619,7 @@ void Transacao::encerrar(bool aguardar) {
   } else {
     auto &db = banco_.escritora_->db;
     std::string erro;
-    int codigo = SQLITE_OK;
+    int codigo = SQLITE_OK, errnoDoSistema = 0;
     {
       std::lock_guard<std::mutex> l(banco_.estado_);
       banco_.confirmando_ = true;
@@ -605,6 +629,11 @@ void Transacao::encerrar(bool aguardar) {
     try {
       db.exec("COMMIT");
     } catch (const SQLite::Exception &e) {
+      // SQLite keeps no errno for a failed COMMIT (sqlite3_system_errno is
+      // set for a statement's own failures only); the thread's is still that
+      // of the write, sync or file growth that failed it, as the way out
+      // (the rollback of the WAL's frames, the locks let go) fails no call.
+      errnoDoSistema = errno;
       erro = e.what();
       codigo = e.getErrorCode() != SQLITE_OK ? e.getErrorCode() : SQLITE_ERROR;
     }
@@ -615,7 +644,7 @@ void Transacao::encerrar(bool aguardar) {
         } catch (...) {
         }
       }
-      perderGrupo(erro, codigo);
+      perderGrupo(erro, codigo, errnoDoSistema);
       if (aguardar)
         esperarPor(grupo);
       return;
@@ -636,8 +665,8 @@ void Transacao::encerrar(bool aguardar) {
       ++banco_.fins_;
       banco_.fimConferido_ = true;
     }
-    banco_.encerrado_.notify_all();
     trava_.unlock();
+    grupo->terminou.notify_all();
     banco_.avancar();
   }
   if (aguardar)
@@ -646,9 +675,9 @@ void Transacao::encerrar(bool aguardar) {
 
 void Transacao::esperarPor(const std::shared_ptr<Grupo> &grupo) {
   std::unique_lock<std::mutex> l(banco_.estado_);
-  banco_.encerrado_.wait(l, [&] { return grupo->encerrado; });
+  grupo->terminou.wait(l, [&] { return grupo->encerrado; });
   if (grupo->codigo != SQLITE_OK)
-    throw SQLite::Exception(grupo->erro, grupo->codigo);
+    throw FalhaSqlite(grupo->erro, grupo->codigo, grupo->errnoDoSistema);
 }
 
 Transacao::~Transacao() {

@@ -137,7 +137,6 @@ private:
   std::shared_ptr<Grupo> grupo_;
   // Guards the waiters' count, the commit count and the groups' outcomes.
   std::mutex estado_;
-  std::condition_variable encerrado_;
   size_t esperando_ = 0;
   uint64_t confirmacoes_ = 0;
   // A group's COMMIT is under way and the check after it has not begun.
@@ -221,7 +220,7 @@ private:
   // Rolls this member's work back; the others' stays unless it cannot.
   void desfazer();
   // The group's outer transaction is gone: every member fails.
-  void perderGrupo(const std::string &erro, int codigo);
+  void perderGrupo(const std::string &erro, int codigo, int errnoDoSistema = 0);
 
   Banco &banco_;
   std::unique_lock<std::mutex> trava_;

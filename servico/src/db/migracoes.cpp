@@ -242,6 +242,19 @@ CREATE INDEX produtores_lista ON produtores(org_id, nome COLLATE NOCASE, id, doc
 CREATE INDEX fazendas_lista_nome ON fazendas(org_id, nome COLLATE NOCASE, id, producer_id, municipio, uf, criado_em);
 )SQL"},
       {7, imagens::sqlEntradasImagens()},
+      // A zone set's update that keeps its field and its count (most saves
+      // of the editor) cannot change the field's count: the trigger's work
+      // is skipped.
+      {8, R"SQL(
+DROP TRIGGER zoneamentos_alterado;
+CREATE TRIGGER zoneamentos_alterado AFTER UPDATE OF field_id, n_zonas ON zoneamentos
+  WHEN OLD.field_id IS NOT NEW.field_id OR OLD.n_zonas IS NOT NEW.n_zonas BEGIN
+  UPDATE talhoes SET n_zonas = COALESCE(
+    (SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = talhoes.id ORDER BY z.rowid DESC LIMIT 1), 0)
+    WHERE id IN (OLD.field_id, NEW.field_id) AND n_zonas <> COALESCE(
+      (SELECT z.n_zonas FROM zoneamentos z WHERE z.field_id = talhoes.id ORDER BY z.rowid DESC LIMIT 1), 0);
+END;
+)SQL"},
   };
   return lista;
 }

@@ -5,6 +5,7 @@
 #include "rotas/contexto.hpp"
 #include "wire/alvo.hpp"
 #include "wire/json_bruto.hpp"
+#include "wire/json_valido.hpp"
 #include "wire/reserva.hpp"
 #include "wire/sem_espaco.hpp"
 
@@ -125,14 +126,21 @@ constexpr size_t kProfundidadeMaxima = 256;
 nlohmann::json lerEntrada(const Procedimento &p, const std::string &bruto) {
   if (p.objetos == Objetos::VALORES)
     return nlohmann::json::parse(bruto, nullptr, false);
-  using Evento = nlohmann::json::parse_event_t;
-  auto valor = nlohmann::json::parse(
-      bruto, [](int nivel, Evento e, nlohmann::json &) { return !(nivel == 1 && e == Evento::object_start); }, false);
-  if (!valor.is_object())
-    return valor;
+  if (!jsonValido(bruto))
+    return nlohmann::json::value_t::discarded;
+  size_t inicio = bruto.find_first_not_of(" \t\n\r");
+  if (inicio == std::string::npos || bruto[inicio] != '{') {
+    // No object (refused later), or one behind a second byte-order mark,
+    // which the reader skips and `membrosBrutos` does not: its object
+    // members are left out, as they are not found as documents either.
+    using Evento = nlohmann::json::parse_event_t;
+    return nlohmann::json::parse(
+        bruto, [](int nivel, Evento e, nlohmann::json &) { return !(nivel == 1 && e == Evento::object_start); }, false);
+  }
+  // Only the members that are no objects are read as values.
+  auto valor = nlohmann::json::object();
   for (const auto &[chave, texto] : membrosBrutos(bruto))
-    if (!texto.empty() && texto.front() == '{' && !valor.contains(chave))
-      valor[chave] = nlohmann::json::object();
+    valor[chave] = texto.front() == '{' ? nlohmann::json::object() : nlohmann::json::parse(texto);
   return valor;
 }
 

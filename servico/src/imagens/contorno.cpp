@@ -50,6 +50,53 @@ std::array<double, 2> centroide(const Contorno &c) {
   return {c.oeste + x / (3 * area), c.sul + y / (3 * area)};
 }
 
+// Longitudes where the parallel `lat` crosses the outline's rings, in order:
+// each pair of them bounds a stretch inside it (even-odd, so holes are out).
+void cortesNaLatitude(const Contorno &c, double lat, std::vector<double> &cortes) {
+  cortes.clear();
+  for (const auto &p : c.poligonos)
+    for (const auto &a : p)
+      for (size_t i = 0, j = a.size() - 1; i < a.size(); j = i++) {
+        auto [x1, y1] = a[j];
+        auto [x2, y2] = a[i];
+        if ((y1 > lat) != (y2 > lat))
+          cortes.push_back(x1 + (lat - y1) / (y2 - y1) * (x2 - x1));
+      }
+  std::sort(cortes.begin(), cortes.end());
+}
+
+// The middle of the widest stretch inside the outline along the parallel `lat`.
+std::optional<std::array<double, 2>> meioDoMaiorTrecho(const Contorno &c, double lat) {
+  std::vector<double> cortes;
+  cortesNaLatitude(c, lat, cortes);
+  std::optional<std::array<double, 2>> meio;
+  double largura = 0;
+  for (size_t k = 0; k + 1 < cortes.size(); k += 2)
+    if (cortes[k + 1] - cortes[k] > largura) {
+      largura = cortes[k + 1] - cortes[k];
+      meio = std::array{(cortes[k] + cortes[k + 1]) / 2, lat};
+    }
+  return meio;
+}
+
+// A point of the outline to read it at: its centroid when that lies inside
+// it; else (a thin C or L, say) the middle of the widest stretch of the
+// centroid's parallel, or failing that of the first ring's middle parallel.
+std::array<double, 2> pontoNaSuperficie(const Contorno &c) {
+  auto ct = centroide(c);
+  std::vector<double> cortes;
+  cortesNaLatitude(c, ct[1], cortes);
+  size_t aOeste = std::lower_bound(cortes.begin(), cortes.end(), ct[0]) - cortes.begin();
+  if (aOeste % 2 == 1)
+    return ct;
+  if (auto p = meioDoMaiorTrecho(c, ct[1]))
+    return *p;
+  const Anel &anel = c.poligonos.front().front();
+  auto [baixo, alto] =
+      std::minmax_element(anel.begin(), anel.end(), [](const auto &a, const auto &b) { return a[1] < b[1]; });
+  return meioDoMaiorTrecho(c, ((*baixo)[1] + (*alto)[1]) / 2).value_or(ct);
+}
+
 bool lerPoligono(const nlohmann::json &j, std::vector<Poligono> &saida) {
   if (!j.is_array() || j.empty())
     return false;
@@ -167,17 +214,7 @@ std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c, std::optio
   std::vector<uint8_t> dentro(g.celulas(), 0);
   std::vector<double> cortes;
   for (int linha = 0; linha < g.altura; ++linha) {
-    double lat = g.norte - (linha + 0.5) * g.passoLat();
-    cortes.clear();
-    for (const auto &p : c.poligonos)
-      for (const auto &a : p)
-        for (size_t i = 0, j = a.size() - 1; i < a.size(); j = i++) {
-          auto [x1, y1] = a[j];
-          auto [x2, y2] = a[i];
-          if ((y1 > lat) != (y2 > lat))
-            cortes.push_back(x1 + (lat - y1) / (y2 - y1) * (x2 - x1));
-        }
-    std::sort(cortes.begin(), cortes.end());
+    cortesNaLatitude(c, g.norte - (linha + 0.5) * g.passoLat(), cortes);
     for (size_t k = 0; k + 1 < cortes.size(); k += 2) {
       // Cells whose centre lies between two crossings.
       int de = static_cast<int>(std::ceil((cortes[k] - g.oeste) / g.passoLon() - 0.5));
@@ -187,7 +224,7 @@ std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c, std::optio
     }
   }
   if (std::find(dentro.begin(), dentro.end(), 1) == dentro.end()) {
-    auto [lon, lat] = centroide(c);
+    auto [lon, lat] = pontoNaSuperficie(c);
     int col = std::clamp(static_cast<int>((lon - g.oeste) / g.passoLon()), 0, g.largura - 1);
     int linha = std::clamp(static_cast<int>((g.norte - lat) / g.passoLat()), 0, g.altura - 1);
     dentro[static_cast<size_t>(linha) * g.largura + col] = 1;

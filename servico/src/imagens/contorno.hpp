@@ -46,10 +46,12 @@ Grade gradeDoContorno(const Contorno &c, double metros = 10, int maximo = 1000);
 
 // One byte per cell, row-major from the north-west corner: 1 when the cell's
 // centre lies inside the outline (even-odd over every ring, so holes are out).
-// An outline too small or thin to hold any centre gets the cell under its
-// centroid, so every outline has a reading; that cell is to be read at the
-// centroid itself (its own centre may fall off the outline), which
-// `ondeLer`, when given, is then set to ([longitude, latitude]).
+// An outline too small or thin to hold any centre gets the cell under a point
+// of it (its centroid, or when that falls outside, as in a thin C or L, the
+// middle of the widest stretch of the centroid's parallel), so every outline
+// has a reading; that cell is to be read at that point (its own centre may
+// fall off the outline), which `ondeLer`, when given, is then set to
+// ([longitude, latitude]).
 std::vector<uint8_t> celulasDentro(const Grade &g, const Contorno &c,
                                    std::optional<std::array<double, 2>> *ondeLer = nullptr);
 

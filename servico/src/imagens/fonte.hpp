@@ -32,6 +32,13 @@ private:
   Duracao duracao_;
 };
 
+// An HTTP status that refused a request: a 4xx answer (but a time-out or too
+// many requests) will not change if asked again; anything else may.
+inline FalhaExterna::Duracao duracaoDoStatus(int status) {
+  return status >= 400 && status < 500 && status != 408 && status != 429 ? FalhaExterna::DURADOURA
+                                                                         : FalhaExterna::PASSAGEIRA;
+}
+
 struct BandaCena {
   std::string href;
   Escala escala;

@@ -19,9 +19,9 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-// A search is used for a day. After a failed search the same outline is
-// searched again once this pause has passed; after a write refused for want
-// of disk space, once the shorter one has.
+// A search is used for a day. After a search failed for good (or for the
+// last time) the same outline is searched again once this pause has passed;
+// after a write refused for want of disk space, once the shorter one has.
 constexpr int64_t kValidadeBusca = 86400;
 constexpr auto kPausaAposFalha = std::chrono::seconds(30);
 constexpr auto kPausaSemEspaco = std::chrono::seconds(5);
@@ -82,7 +82,7 @@ std::string mesesAntes(const std::string &dia, int meses) {
 struct ServicoImagens::Geometria {
   Grade grade;
   std::vector<uint8_t> dentro;
-  std::optional<std::array<double, 2>> centroide; // where an outline holding no cell centre is read
+  std::optional<std::array<double, 2>> ondeLer; // where an outline holding no cell centre is read
 };
 
 // Filling one outline's passes over one period.
@@ -94,8 +94,10 @@ struct ServicoImagens::Trabalho {
   std::string inicio, fim;
   std::shared_ptr<const Geometria> geo;
   bool buscado = false;
-  int restantes = 0; // passes still being read
-  int naRodada = 0;  // of those, the ones in their first round
+  int tentativasBusca = 0;                           // searches that failed for a passing reason
+  std::optional<Relogio::time_point> buscaAdiadaAte; // the search waits for a retry due then
+  int restantes = 0;                                 // passes still being read
+  int naRodada = 0;                                  // of those, the ones in their first round
   bool terminado = false;
   std::optional<std::string> falha; // the search's failure, or the disk's, for the user
   bool semEspaco = false;
@@ -105,8 +107,11 @@ struct ServicoImagens::Trabalho {
   // Whether it takes one of its organisation's slots: it is searching, or
   // some read of it is queued or running (not only waiting for a retry).
   bool ocupaVaga(Relogio::time_point agora) const {
-    return !terminado && (!buscado || adiadas.empty() || static_cast<size_t>(restantes) > adiadas.size() ||
-                          *adiadas.begin() <= agora);
+    if (terminado)
+      return false;
+    if (!buscado)
+      return !buscaAdiadaAte || *buscaAdiadaAte <= agora;
+    return adiadas.empty() || static_cast<size_t>(restantes) > adiadas.size() || *adiadas.begin() <= agora;
   }
 };
 
@@ -236,11 +241,15 @@ void ServicoImagens::terminar(Trabalho &t) {
 }
 
 void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
+  {
+    std::lock_guard trava(m_);
+    t->buscaAdiadaAte.reset();
+  }
   std::vector<PassagemALer> aLer;
   auto geo = std::make_shared<Geometria>();
   try {
     geo->grade = gradeDoContorno(t->contorno);
-    geo->dentro = celulasDentro(geo->grade, t->contorno, &geo->centroide);
+    geo->dentro = celulasDentro(geo->grade, t->contorno, &geo->ondeLer);
     int64_t agora = agoraSegundos();
     if (!buscaRecente(banco_, t->chave, t->meses, agora - kValidadeBusca)) {
       auto cenas = fonte_->buscar(t->contorno, t->inicio, t->fim);
@@ -261,6 +270,12 @@ void ServicoImagens::buscar(std::shared_ptr<Trabalho> t) {
   } catch (const FalhaExterna &e) {
     std::fprintf(stderr, "imagens: busca falhou: %s %s\n", e.what(), e.detalhe().c_str());
     std::lock_guard trava(m_);
+    if (e.passageira() && t->tentativasBusca + 1 < kTentativasBusca) {
+      auto quando = Relogio::now() + atraso(++t->tentativasBusca);
+      t->buscaAdiadaAte = quando;
+      agenda_->agendarEm(quando, t->chave.org, [this, t] { buscar(t); });
+      return;
+    }
     t->falha = e.what();
     terminar(*t);
     return;
@@ -341,7 +356,7 @@ void ServicoImagens::lerPassagem(std::shared_ptr<Leitura> l) {
       // date counts only once every one of them was read.
       for (const auto &cena : l->cenas) {
         try {
-          auto v = ndviDaCena(*fonte_, cena, g, dentro, config_.prazo, l->geo->centroide);
+          auto v = ndviDaCena(*fonte_, cena, g, dentro, config_.prazo, l->geo->ondeLer);
           fonte_->liberar(cena);
           for (size_t i = 0; i < v.size(); ++i)
             if (std::isnan(ndvi[i]))
@@ -598,15 +613,17 @@ ImagemNdvi ServicoImagens::imagem(const std::string &org, const Contorno &c, con
   return {g, pngNdvi(g, r->second)};
 }
 
-std::shared_ptr<const RasterNdvi> ServicoImagens::composicao(const std::string &org, const Contorno &c, int meses) {
+ComposicaoNdvi ServicoImagens::composicao(const std::string &org, const Contorno &c, int meses) {
   ChaveCache chave = chaveDe(org, c);
   anotarUso(chave, std::nullopt);
   auto t = garantirTrabalho(chave, c, meses);
   std::optional<std::string> falha;
+  bool pendentes = false;
   if (t) {
     std::lock_guard trava(m_);
     if (!t->terminado && (!t->buscado || t->naRodada > 0))
-      return nullptr;
+      return {};
+    pendentes = !t->terminado;
     if (t->semEspaco)
       throw ErroRpc(CodigoErro::SERVICE_UNAVAILABLE, kMensagemSemEspaco);
     falha = t->falha;
@@ -622,21 +639,21 @@ std::shared_ptr<const RasterNdvi> ServicoImagens::composicao(const std::string &
       p->inicio = inicio;
       p->fim = fim;
     } else if (!p->pronto) {
-      return nullptr;
+      return {};
     } else if (p->falhou) {
       compostos_.erase(nome);
       throw ErroRpc(CodigoErro::INTERNAL_SERVER_ERROR, kFalhaInterna);
     } else {
       p->uso = ++usosDeCompostos_;
       if (p->raster)
-        return p->raster;
+        return {p->raster, pendentes};
     }
   }
   if (novo) {
     agenda_->agendar(org, [this, nome, novo, chave, g = gradeDoContorno(c), inicio, fim] {
       compor(nome, novo, chave, g, inicio, fim);
     });
-    return nullptr;
+    return {};
   }
   // Made, and no clean pass in the period.
   if (falha)

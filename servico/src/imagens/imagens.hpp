@@ -33,6 +33,13 @@ struct RasterNdvi {
   std::vector<float> valores; // NaN: no data
 };
 
+struct ComposicaoNdvi {
+  std::shared_ptr<const RasterNdvi> raster; // none: still being made (ask again)
+  // Dates of the period failed their first round and wait for a retry: once
+  // read, the composite is made anew and may differ.
+  bool datasPendentes = false;
+};
+
 // Dates whose scenes are all cloudier than this over the whole tile (in %)
 // are read after the others; the field's own cells decide whether they count.
 inline constexpr double kNuvensParaDepois = 90;
@@ -44,6 +51,10 @@ inline constexpr double kNuvensParaDepois = 90;
 // as failed until the search is renewed or the service starts again.
 inline constexpr int kTentativasRodada = 4;
 inline constexpr int kTentativas = 8;
+// A search that fails for a passing reason is tried again after the same
+// pauses, for one round, the series `preenchendo` meanwhile; after the last
+// try its failure is the answer.
+inline constexpr int kTentativasBusca = kTentativasRodada;
 inline constexpr std::chrono::seconds kAtrasoMaximo{3600};
 // Outlines of one organisation being searched or read at once (more are
 // refused until some end; one whose reads only wait for a retry takes no
@@ -68,10 +79,10 @@ public:
   // The image of the clean pass of `data` (the newest one without a date).
   ImagemNdvi imagem(const std::string &org, const Contorno &c, const std::optional<std::string> &data,
                     const std::optional<std::string> &fieldId);
-  // The per-cell median of the period's clean passes, or nothing while the
+  // The per-cell median of the period's clean passes, or no raster while the
   // passes or the median are still being made (ask again). Throws ErroRpc.
   // Of any outline: its entry names no field.
-  std::shared_ptr<const RasterNdvi> composicao(const std::string &org, const Contorno &c, int meses);
+  ComposicaoNdvi composicao(const std::string &org, const Contorno &c, int meses);
   // Writes the last uses not written yet (the next run prunes by them).
   void guardarUsos();
 

@@ -47,14 +47,8 @@ struct OpcoesWarp {
   ~OpcoesWarp() { GDALWarpAppOptionsFree(o); }
 };
 
-// Whether asking again later may help: a 4xx answer (but a time-out or too
-// many requests) or a file that opened as nothing GDAL reads will not.
-FalhaExterna::Duracao duracao(const SessaoGdal &s) {
-  int st = s.statusHttp();
-  if (st >= 400 && st < 500 && st != 408 && st != 429)
-    return FalhaExterna::DURADOURA;
-  return FalhaExterna::PASSAGEIRA;
-}
+// Whether asking again later may help, by the step's HTTP status.
+FalhaExterna::Duracao duracao(const SessaoGdal &s) { return duracaoDoStatus(s.statusHttp()); }
 
 template <typename T>
 std::vector<T> lerBanda(SessaoGdal &sessao, const std::string &nome, GDALDataType tipo, const Grade &g,

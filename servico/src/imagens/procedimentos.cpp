@@ -66,7 +66,7 @@ Resultado composicaoDoContorno(Chamada &c, const nlohmann::json &geo, int meses)
     recusarEntrada("Contorno inválido: use um Polygon ou MultiPolygon com coordenadas de longitude e latitude.");
   if (auto excesso = excessoDoContorno(*contorno))
     recusarEntrada(*excesso);
-  auto r = imagens.composicao(c.org(), *contorno, meses);
+  auto [r, pendentes] = imagens.composicao(c.org(), *contorno, meses);
   EscritorJson w(true);
   w.objeto();
   if (!r) {
@@ -83,7 +83,7 @@ Resultado composicaoDoContorno(Chamada &c, const nlohmann::json &geo, int meses)
       w.nulo();
     else
       w.numero(arredondar3(v));
-  w.fim().chave("preenchendo").booleano(false).fim();
+  w.fim().chave("preenchendo").booleano(false).chave("datasPendentes").booleano(pendentes).fim();
   return Resultado::escrito(std::move(w));
 }
 

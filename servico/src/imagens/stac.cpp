@@ -35,6 +35,16 @@ bool dataValida(const std::string &d) {
   return dia <= dias[m - 1] + (m == 2 && bissexto);
 }
 
+// The HTTP status in GDAL's text of a refused request ("HTTP error code :
+// 503"; through the proxy's tunnel, "Received HTTP code 403 from proxy after
+// CONNECT"), 0 when it names none.
+int statusNoErro(const std::string &erro) {
+  for (const std::string marca : {"HTTP error code : ", "Received HTTP code "})
+    if (auto p = erro.find(marca); p != std::string::npos)
+      return std::atoi(erro.c_str() + p + marca.size());
+  return 0;
+}
+
 // The band under the first of `chaves` that the item has.
 std::optional<BandaCena> banda(const nlohmann::json &assets, std::initializer_list<const char *> chaves) {
   for (const char *k : chaves) {
@@ -71,7 +81,8 @@ nlohmann::json corpoBusca(const std::string &colecao, const Contorno &c, const s
 
 PaginaStac lerPagina(const nlohmann::json &resposta, const nlohmann::json &corpoEnviado) {
   if (!resposta.is_object() || !resposta.contains("features") || !resposta["features"].is_array())
-    throw FalhaExterna("O catálogo de imagens de satélite deu uma resposta que não é uma busca STAC.");
+    throw FalhaExterna("O catálogo de imagens de satélite deu uma resposta que não é uma busca STAC.", "",
+                       FalhaExterna::DURADOURA);
   PaginaStac p;
   for (const auto &item : resposta["features"]) {
     if (!item.is_object() || !item.contains("assets") || !item["assets"].is_object())
@@ -166,17 +177,19 @@ nlohmann::json FonteStac::pedir(const std::string &url, const nlohmann::json *co
   if (status == 23 || status == 63)
     throw FalhaExterna("O catálogo de imagens de satélite deu uma resposta grande demais; a busca foi "
                        "interrompida.",
-                       url);
+                       url, FalhaExterna::DURADOURA);
   if (status == 28 || erro.find("timed out") != std::string::npos)
     throw FalhaExterna("O catálogo de imagens de satélite não respondeu a tempo. Tente novamente mais tarde.",
                        url + ": " + erro);
+  // A refused connection, a reset or a server error may pass; a 4xx will not.
   if (status != 0 || !erro.empty())
     throw FalhaExterna("Não foi possível consultar o catálogo de imagens de satélite. Tente novamente mais tarde.",
-                       url + ": " + erro);
+                       url + ": " + erro, duracaoDoStatus(statusNoErro(erro)));
   bytes = dados.size();
   auto j = nlohmann::json::parse(dados, nullptr, false);
   if (j.is_discarded())
-    throw FalhaExterna("O catálogo de imagens de satélite deu uma resposta que não é JSON.");
+    throw FalhaExterna("O catálogo de imagens de satélite deu uma resposta que não é JSON.", url,
+                       FalhaExterna::DURADOURA);
   return j;
 }
 
@@ -198,7 +211,8 @@ std::vector<Cena> FonteStac::buscar(const Contorno &c, const std::string &inicio
       throw FalhaExterna("O catálogo de imagens de satélite devolveu cenas demais para este contorno e período; a "
                          "busca foi interrompida.",
                          url + ": " + std::to_string(bytes) + " bytes, " +
-                             std::to_string(cenas.size() + p.cenas.size()) + " cenas");
+                             std::to_string(cenas.size() + p.cenas.size()) + " cenas",
+                         FalhaExterna::DURADOURA);
     for (auto &cena : p.cenas)
       cenas.push_back(std::move(cena));
     if (!p.proxima)
@@ -206,13 +220,15 @@ std::vector<Cena> FonteStac::buscar(const Contorno &c, const std::string &inicio
     // Only the catalogue itself is followed.
     if (!origemPermitida(p.proxima->href, origemCatalogo))
       throw FalhaExterna("O catálogo de imagens de satélite indicou uma página em outro endereço; a busca "
-                         "foi interrompida.");
+                         "foi interrompida.",
+                         p.proxima->href, FalhaExterna::DURADOURA);
     url = p.proxima->href;
     post = p.proxima->post;
     if (post)
       corpo = p.proxima->corpo;
   }
-  throw FalhaExterna("O catálogo de imagens de satélite devolveu páginas demais para este talhão.");
+  throw FalhaExterna("O catálogo de imagens de satélite devolveu páginas demais para este talhão.", url,
+                     FalhaExterna::DURADOURA);
 }
 
 std::string FonteStac::nomeGdal(const std::string &href) const {

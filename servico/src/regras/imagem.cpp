@@ -130,16 +130,37 @@ std::optional<Dimensoes> webp(std::string_view b) {
 
 } // namespace
 
-std::optional<Dimensoes> dimensoesDaImagem(std::string_view b) {
-  std::optional<Dimensoes> d;
+std::optional<FormatoImagem> formatoDaImagem(std::string_view b) {
   if (comeca(b, "\x89PNG\r\n\x1a\n"))
+    return FormatoImagem::Png;
+  if (comeca(b, "\xFF\xD8\xFF"))
+    return FormatoImagem::Jpeg;
+  if (comeca(b, "GIF87a") || comeca(b, "GIF89a"))
+    return FormatoImagem::Gif;
+  if (comeca(b, "RIFF") && b.size() >= 12 && b.substr(8, 4) == "WEBP")
+    return FormatoImagem::Webp;
+  return std::nullopt;
+}
+
+std::optional<Dimensoes> dimensoesDaImagem(std::string_view b) {
+  auto formato = formatoDaImagem(b);
+  if (!formato)
+    return std::nullopt;
+  std::optional<Dimensoes> d;
+  switch (*formato) {
+  case FormatoImagem::Png:
     d = png(b);
-  else if (comeca(b, "\xFF\xD8"))
+    break;
+  case FormatoImagem::Jpeg:
     d = jpeg(b);
-  else if (comeca(b, "GIF87a") || comeca(b, "GIF89a"))
+    break;
+  case FormatoImagem::Gif:
     d = gif(b);
-  else if (comeca(b, "RIFF") && b.size() >= 12 && b.substr(8, 4) == "WEBP")
+    break;
+  case FormatoImagem::Webp:
     d = webp(b);
+    break;
+  }
   if (d && (d->largura == 0 || d->altura == 0))
     return std::nullopt;
   return d;

@@ -7,6 +7,11 @@
 
 namespace lavrinox {
 
+enum class FormatoImagem { Png, Jpeg, Gif, Webp };
+
+// The format the first bytes tell, whatever a declared type says.
+std::optional<FormatoImagem> formatoDaImagem(std::string_view bytes);
+
 struct Dimensoes {
   uint64_t largura = 0, altura = 0;
 };

@@ -17,7 +17,8 @@ const char *kMsgLogoFormato =
 const char *kMsgLogoIlegivel =
     "Não foi possível ler o tamanho da imagem do logo: o arquivo está incompleto ou corrompido.";
 
-constexpr uint64_t kLadoMaximoLogo = 4096, kPixelsMaximosLogo = 16'000'000;
+constexpr uint64_t kLadoMaximoLogo = 4096, kMegapixelsMaximosLogo = 16,
+                   kPixelsMaximosLogo = kMegapixelsMaximosLogo * 1'000'000;
 
 // Read from the image's header (a valid Base64 data URL): nothing is decoded.
 void exigirTamanho(std::string_view dataUrl) {
@@ -35,7 +36,8 @@ void exigirTamanho(std::string_view dataUrl) {
     recusarEntrada(kMsgLogoIlegivel);
   if (d->largura > kLadoMaximoLogo || d->altura > kLadoMaximoLogo || d->largura * d->altura > kPixelsMaximosLogo)
     recusarEntrada("A imagem do logo é grande demais (" + std::to_string(d->largura) + " × " +
-                   std::to_string(d->altura) + " pixels): use no máximo 4096 pixels de lado e 16 megapixels.");
+                   std::to_string(d->altura) + " pixels): use no máximo " + std::to_string(kLadoMaximoLogo) +
+                   " pixels de lado e " + std::to_string(kMegapixelsMaximosLogo) + " megapixels.");
 }
 
 } // namespace
@@ -71,19 +73,15 @@ bool logoValido(std::string_view u) {
   }
   if (preenchimento > 2)
     return false;
-  auto comeca = [&](std::string_view m) {
-    return bytes.size() >= m.size() && std::string_view(bytes).substr(0, m.size()) == m;
-  };
-  bool png = comeca("\x89PNG\r\n\x1a\n"), jpeg = comeca("\xFF\xD8\xFF"), gif = comeca("GIF87a") || comeca("GIF89a");
-  bool webp = comeca("RIFF") && bytes.size() >= 12 && std::string_view(bytes).substr(8, 4) == "WEBP";
+  auto formato = formatoDaImagem(bytes);
   if (tipo == "png")
-    return png;
+    return formato == FormatoImagem::Png;
   if (tipo == "jpeg" || tipo == "jpg")
-    return jpeg;
+    return formato == FormatoImagem::Jpeg;
   if (tipo == "gif")
-    return gif;
+    return formato == FormatoImagem::Gif;
   if (tipo == "webp")
-    return webp;
+    return formato == FormatoImagem::Webp;
   return false;
 }
 

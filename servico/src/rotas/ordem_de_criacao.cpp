@@ -1,5 +1,7 @@
 #include "rotas/ordem_de_criacao.hpp"
 
+#include "wire/reserva.hpp"
+
 #include <algorithm>
 
 namespace lavrinox {
@@ -16,6 +18,10 @@ bool mesmoNome(std::string_view a, std::string_view b) {
   }
   return a.size() == b.size();
 }
+
+OrdemDeCriacao::OrdemDeCriacao(std::string &saida) : saida_(saida), copia_(reserva::tomar()) {}
+
+OrdemDeCriacao::~OrdemDeCriacao() { reserva::devolver(std::move(copia_)); }
 
 void OrdemDeCriacao::fechar() {
   auto antesDe = [](const Trecho &a, const Trecho &b) { return a.rowid < b.rowid; };

@@ -17,7 +17,10 @@ bool mesmoNome(std::string_view a, std::string_view b);
 class OrdemDeCriacao {
 public:
   // Over the text of a list being written, one record after the other.
-  explicit OrdemDeCriacao(std::string &saida) : saida_(saida) {}
+  explicit OrdemDeCriacao(std::string &saida);
+  ~OrdemDeCriacao();
+  OrdemDeCriacao(const OrdemDeCriacao &) = delete;
+  OrdemDeCriacao &operator=(const OrdemDeCriacao &) = delete;
 
   // Before writing a record: closes the run of equal names when this one differs.
   void antes(std::string_view nome) {
@@ -40,7 +43,10 @@ private:
     size_t inicio, fim;
   };
   std::string &saida_;
-  std::string nome_, copia_;
+  std::string nome_;
+  // A run's text while it is put in order: a buffer of the reserve, whose
+  // pages are mapped already (a fresh one faults on each page it takes).
+  std::string copia_;
   size_t inicio_ = 0;
   std::vector<Trecho> trechos_;
 };

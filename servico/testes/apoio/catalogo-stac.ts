@@ -29,6 +29,8 @@ export interface CenaFixture {
   nuvens?: number;
   /** raster:bands offset of red and near-infrared (0 when absent). */
   deslocamento?: number;
+  /** raster:bands offset of near-infrared when it differs from red's. */
+  deslocamentoInfravermelho?: number;
   /** Extent in UTM metres [x0, y0, x1, y1]; multiples of 20. */
   extensao: [number, number, number, number];
   vermelho: Valor;
@@ -75,6 +77,8 @@ export interface CatalogoStac {
   zerarContagem(): void;
   /** The next `vezes` band-file requests whose path matches answer `status` instead (0 ends a rule). */
   falhar(caminho: RegExp, vezes: number, status?: number): void;
+  /** The next `vezes` searches answer `status` instead (they are still counted in `buscas`). */
+  falharBusca(vezes: number, status?: number): void;
   /** Service flags that point it at this catalogue. */
   argsServico(): string[];
   parar(): Promise<void>;
@@ -166,7 +170,7 @@ function cantos(cena: CenaFixture): [number, number][] {
 
 function item(cena: CenaFixture, anel: [number, number][], base: string, epsg: number) {
   const bbox = bboxGeometria({ coordinates: anel });
-  const refl = [{ nodata: 0, data_type: "uint16", spatial_resolution: 10, scale: 0.0001, offset: cena.deslocamento ?? 0 }];
+  const refl = (offset: number) => [{ nodata: 0, data_type: "uint16", spatial_resolution: 10, scale: 0.0001, offset }];
   const tipo = "image/tiff; application=geotiff; profile=cloud-optimized";
   return {
     type: "Feature",
@@ -177,8 +181,13 @@ function item(cena: CenaFixture, anel: [number, number][], base: string, epsg: n
     geometry: { type: "Polygon", coordinates: [anel] },
     properties: { datetime: `${cena.data}T13:42:19.024000Z`, "eo:cloud_cover": cena.nuvens ?? 10, platform: "sentinel-2b", "proj:epsg": epsg },
     assets: {
-      red: { href: `${base}/cogs/${cena.id}/B04.tif`, type: tipo, roles: ["data"], "raster:bands": refl },
-      nir: { href: `${base}/cogs/${cena.id}/B08.tif`, type: tipo, roles: ["data"], "raster:bands": refl },
+      red: { href: `${base}/cogs/${cena.id}/B04.tif`, type: tipo, roles: ["data"], "raster:bands": refl(cena.deslocamento ?? 0) },
+      nir: {
+        href: `${base}/cogs/${cena.id}/B08.tif`,
+        type: tipo,
+        roles: ["data"],
+        "raster:bands": refl(cena.deslocamentoInfravermelho ?? cena.deslocamento ?? 0),
+      },
       scl: { href: `${base}/cogs/${cena.id}/SCL.tif`, type: tipo, roles: ["data"], "raster:bands": [{ nodata: 0, data_type: "uint8", spatial_resolution: 20 }] },
     },
     links: [],
@@ -230,11 +239,16 @@ export async function iniciarCatalogoStac(opcoes: OpcoesCatalogo): Promise<Catal
   let bytes = 0;
   let url = "";
   const falhas: { caminho: RegExp; vezes: number; status: number }[] = [];
+  const falhaDeBusca = { vezes: 0, status: 503 };
   let itens: any[] = [];
 
   async function buscar(req: IncomingMessage, res: ServerResponse) {
     const corpo = JSON.parse((await lerCorpo(req)) || "{}");
     buscas.push(corpo);
+    if (falhaDeBusca.vezes > 0) {
+      falhaDeBusca.vezes--;
+      return void res.writeHead(falhaDeBusca.status, { "content-type": "application/json" }).end('{"code":"Falha"}');
+    }
     if (opcoes.atrasoBuscaMs) await new Promise((r) => setTimeout(r, opcoes.atrasoBuscaMs));
     const [de, ate] = String(corpo.datetime ?? "../..").split("/");
     const area = corpo.intersects ? bboxGeometria(corpo.intersects) : corpo.bbox;
@@ -316,6 +330,10 @@ export async function iniciarCatalogoStac(opcoes: OpcoesCatalogo): Promise<Catal
     falhar: (caminho, vezes, status = 503) => {
       const outras = falhas.filter((f) => f.caminho.source !== caminho.source);
       falhas.splice(0, falhas.length, ...outras, { caminho, vezes, status });
+    },
+    falharBusca: (vezes, status = 503) => {
+      falhaDeBusca.vezes = vezes;
+      falhaDeBusca.status = status;
     },
     argsServico: () => ["--catalogo-imagens", url, "--hosts-imagens", base],
     parar: async () => {

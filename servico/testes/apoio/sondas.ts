@@ -117,6 +117,8 @@ function candidatos(r: ZodTypeAny): { rotulo: string; valor: () => Valor }[] {
         add(`uma lista de ${max + 1}`, () => Array.from({ length: max + 1 }, (_, i) => `${i}`));
       }
       add("uma lista com um texto vazio", () => [""]);
+      // Each element's own probes, one at a time inside a list of one.
+      for (const e of elementos) if (e.valor() !== AUSENTE) add(`uma lista com ${e.rotulo}`, () => [e.valor()]);
       add("um texto no lugar da lista", () => "a");
       break;
     }

@@ -1,9 +1,20 @@
-// Outbox messages: RFC 5322 dates and RFC 2047 encoded header text.
+// Outbox messages: RFC 5322 dates, RFC 2047 encoded header text, and a
+// write that syncs the file and then the folder that names it.
 #include "correio/caixa_saida.hpp"
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sodium.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -116,4 +127,86 @@ TEST(Correio, Mensagem) {
   EXPECT_NE(cabecalho.find("\r\nSubject: =?UTF-8?B?T2zDoQ==?=\r\n"), std::string::npos);
   EXPECT_NE(cabecalho.find("\r\nDate: Wed, 16 Dec 2026 15:27:10 +0000\r\n"), std::string::npos);
   EXPECT_NE(cabecalho.find("\r\nContent-Type: text/plain; charset=utf-8\r\n"), std::string::npos);
+}
+
+// The system calls of this thread while `corpo` runs, as strace writes them
+// (each descriptor with its path); nullopt when strace cannot watch it here.
+std::optional<std::vector<std::string>> chamadasDoSistema(const std::string &chamadas,
+                                                          const std::function<void()> &corpo) {
+  namespace fs = std::filesystem;
+  fs::path registro = fs::temp_directory_path() / ("lavrinox-strace-" + std::to_string(::getpid()));
+  std::string fio = std::to_string(::gettid());
+  // Where Yama restricts ptrace, a child may trace this process only when allowed to.
+  ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+  std::vector<std::string> args = {"strace", "-q", "-y", "-e", "trace=" + chamadas, "-o", registro.string(), "-p", fio};
+  std::vector<char *> argv;
+  for (auto &a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t strace = 0;
+  if (::posix_spawnp(&strace, "strace", nullptr, nullptr, argv.data(), environ) != 0)
+    return std::nullopt;
+  auto rastreado = [&] {
+    std::ifstream status("/proc/self/task/" + fio + "/status");
+    for (std::string linha; std::getline(status, linha);)
+      if (linha.rfind("TracerPid:", 0) == 0)
+        return std::stoi(linha.substr(10)) != 0;
+    return false;
+  };
+  auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool saiu = false;
+  while (!rastreado() && !saiu && std::chrono::steady_clock::now() < prazo) {
+    saiu = ::waitpid(strace, nullptr, WNOHANG) == strace;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  bool observado = rastreado();
+  if (observado)
+    corpo();
+  if (!saiu) {
+    ::kill(strace, SIGTERM);
+    ::waitpid(strace, nullptr, 0);
+  }
+  std::vector<std::string> linhas;
+  {
+    std::ifstream arquivo(registro);
+    for (std::string linha; std::getline(arquivo, linha);)
+      linhas.push_back(linha);
+  }
+  fs::remove(registro);
+  if (!observado)
+    return std::nullopt;
+  return linhas;
+}
+
+TEST(Correio, AMensagemEDepoisAPastaQueANomeiaSaoSincronizadas) {
+  namespace fs = std::filesystem;
+  fs::path pasta = fs::temp_directory_path() / ("lavrinox-caixa-" + std::to_string(::getpid()));
+  fs::remove_all(pasta);
+  fs::create_directories(pasta);
+  pasta = fs::canonical(pasta);
+  CaixaSaida caixa(pasta.string());
+  std::string final;
+  auto chamadas = chamadasDoSistema("openat,fsync,fdatasync,rename,renameat,renameat2",
+                                    [&] { final = caixa.enviar("ana@x.com.br", "Olá", "Corpo.\r\n"); });
+  fs::remove_all(pasta);
+  if (!chamadas)
+    GTEST_SKIP() << "strace não pode observar este processo aqui";
+  std::string temporario = fs::path(final).replace_extension(".tmp").string(), todas;
+  for (const auto &l : *chamadas)
+    todas += l + "\n";
+  // The first call from `desde` on that starts so, names `texto` and succeeded.
+  auto posicao = [&](const std::string &chamada, const std::string &texto, size_t desde = 0) {
+    for (size_t i = desde; i < chamadas->size(); ++i) {
+      const auto &l = (*chamadas)[i];
+      if (l.rfind(chamada, 0) == 0 && l.find(texto) != std::string::npos && l.size() >= 3 &&
+          l.compare(l.size() - 3, 3, "= 0") == 0)
+        return i;
+    }
+    return chamadas->size();
+  };
+  size_t nomeia = posicao("rename", "\"" + temporario + "\", \"" + final + "\"");
+  ASSERT_LT(nomeia, chamadas->size()) << todas;
+  // The file's bytes are on disk before its final name exists, and the name after.
+  EXPECT_LT(posicao("fsync(", "<" + temporario + ">)"), nomeia) << todas;
+  EXPECT_LT(posicao("fsync(", "<" + pasta.string() + ">)", nomeia), chamadas->size()) << todas;
 }

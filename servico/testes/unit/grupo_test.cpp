@@ -8,10 +8,12 @@
 #include "db/banco.hpp"
 #include "db/repasse.hpp"
 #include "wire/envelope.hpp"
+#include "wire/sem_espaco.hpp"
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -25,10 +27,12 @@ using namespace lavrinox;
 namespace {
 
 // The default VFS with an fsync that fails while `falharSync` is set, and
-// that waits (`emSync` set) while `segurarSync` is. Once `soltura` is
-// `kArmada`, the first connection to let the WAL write lock go waits right
-// after it did (`kSolta`) until told to go on (`kSeguir`).
+// that waits (`emSync` set) while `segurarSync` is; while `errnoDaEscrita`
+// is set, every write fails with SQLITE_IOERR_WRITE and leaves it in errno.
+// Once `soltura` is `kArmada`, the first connection to let the WAL write lock
+// go waits right after it did (`kSolta`) until told to go on (`kSeguir`).
 std::atomic<bool> falharSync{false}, segurarSync{false}, emSync{false};
+std::atomic<int> errnoDaEscrita{0};
 enum Soltura { kParada, kArmada, kSolta, kSeguir };
 std::atomic<int> soltura{kParada};
 sqlite3_vfs *vfsReal = nullptr;
@@ -36,6 +40,13 @@ sqlite3_vfs vfsFalho;
 
 const sqlite3_io_methods kMetodos = [] {
   sqlite3_io_methods m = repasse::metodos();
+  m.xWrite = [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) {
+    if (errnoDaEscrita) {
+      errno = errnoDaEscrita;
+      return SQLITE_IOERR_WRITE;
+    }
+    return repasse::abaixo(f).xWrite(repasse::real(f), b, n, o);
+  };
   m.xSync = [](sqlite3_file *f, int flags) {
     if (segurarSync) {
       emSync = true;
@@ -84,6 +95,7 @@ protected:
   }
   void TearDown() override {
     falharSync = false;
+    errnoDaEscrita = 0;
     segurarSync = false;
     emSync = false;
     soltura = kParada;
@@ -212,6 +224,38 @@ TEST_F(ConfirmacaoEmGrupo, AFailedCommitFailsEveryMemberAndKeepsNothing) {
   EXPECT_EQ(geracaoDeA(), geracao);
 
   // The writer is usable again.
+  membro([&] { inserir("p3"); });
+  EXPECT_EQ(vistosDeFora(), std::set<std::string>{"p3"});
+}
+
+TEST_F(ConfirmacaoEmGrupo, ACommitWhoseWriteFailsForWantOfSpaceIsAFullDiskForEveryMember) {
+  // The write's errno tells a full disk from any other I/O error, which
+  // stays an internal one.
+  for (auto [errnoDoSistema, semEspaco] : {std::pair{ENOSPC, true}, {EDQUOT, true}, {EIO, false}}) {
+    SCOPED_TRACE(errnoDoSistema);
+    std::vector<bool> lidas;
+    std::mutex m;
+    auto chamada = [&](const std::function<void()> &corpo) {
+      try {
+        membro(corpo);
+      } catch (const std::exception &e) {
+        std::lock_guard<std::mutex> l(m);
+        lidas.push_back(faltaEspaco(e));
+        throw;
+      }
+    };
+    auto saidas = emFila([&] { inserir("p1"); }, {[&, e = errnoDoSistema] {
+                           inserir("p2");
+                           errnoDaEscrita = e;
+                         }},
+                         chamada);
+    errnoDaEscrita = 0;
+    std::string falha = "sqlite " + std::to_string(SQLITE_IOERR);
+    EXPECT_EQ(saidas, (std::vector<std::string>{falha, falha}));
+    EXPECT_EQ(lidas, std::vector<bool>(2, semEspaco));
+    EXPECT_EQ(vistosDeFora(), std::set<std::string>{});
+  }
+  // Writes resume once space is back.
   membro([&] { inserir("p3"); });
   EXPECT_EQ(vistosDeFora(), std::set<std::string>{"p3"});
 }

@@ -135,6 +135,51 @@ TEST(Contorno, TalhaoMenorQueUmaCelulaTemACelulaSobEle) {
   EXPECT_EQ(dentro[5 * 10 + 5], 1);
 }
 
+TEST(Contorno, TalhaoFinoEmCOuLLeUmPontoDoProprioContorno) {
+  // Arms 3e-5° wide, 0.0045° long, off every cell centre of 10 × 10 cells of
+  // 0.001°: no centre inside, and the centroid falls in the bend, one cell
+  // east of the arm along its parallel.
+  Grade g{10, 10, -51, -0.01, -50.99, 0};
+  double x0 = -51 + 1e-4, y0 = -0.01 + 1e-4, w = 3e-5, a = 0.0045, topo = y0 + 0.004;
+  auto anel = [](std::vector<std::array<double, 2>> pontos) {
+    json r = json::array();
+    for (auto [x, y] : pontos)
+      r.push_back({x, y});
+    r.push_back(r[0]);
+    return r;
+  };
+  struct Caso {
+    const char *nome;
+    json anel;
+    int linha; // of the centroid's parallel
+  } casos[] = {
+      {"L", anel({{x0, y0}, {x0 + a, y0}, {x0 + a, y0 + w}, {x0 + w, y0 + w}, {x0 + w, y0 + a}, {x0, y0 + a}}), 8},
+      {"C",
+       anel({{x0, y0},
+             {x0 + a, y0},
+             {x0 + a, y0 + w},
+             {x0 + w, y0 + w},
+             {x0 + w, topo - w},
+             {x0 + a, topo - w},
+             {x0 + a, topo},
+             {x0, topo}}),
+       7},
+  };
+  for (const auto &c : casos) {
+    auto contorno = *lerContorno(poligono({c.anel}));
+    std::optional<std::array<double, 2>> ponto;
+    auto dentro = celulasDentro(g, contorno, &ponto);
+    ASSERT_TRUE(ponto) << c.nome;
+    auto [lon, lat] = *ponto;
+    // On the western arm, and its cell the one taken.
+    EXPECT_GT(lon, x0) << c.nome;
+    EXPECT_LT(lon, x0 + w) << c.nome;
+    EXPECT_EQ(contar(dentro), 1u) << c.nome;
+    EXPECT_EQ(dentro[static_cast<size_t>(c.linha) * 10], 1) << c.nome;
+    EXPECT_EQ(static_cast<int>((g.norte - lat) / g.passoLat()), c.linha) << c.nome;
+  }
+}
+
 TEST(Contorno, LimitesDeVerticesEDeLado) {
   // A ring of n positions (the last closing it) around a 1 km circle.
   auto anel = [](size_t n, double raio = 0.005) {

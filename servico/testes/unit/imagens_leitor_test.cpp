@@ -47,6 +47,27 @@ void gravarBanda(const std::string &nome, GDALDataType tipo, double oeste, doubl
   GDALClose(d);
 }
 
+// A scene of 40 × 40 pixels of `passo` degrees from (oeste, norte), under
+// `pasta`: NDVI 0.6 in the pixel (coluna, linha), 0.2 in every other, all clean.
+Cena cenaDeUmPixel(const std::string &pasta, double oeste, double norte, double passo, int coluna, int linha) {
+  auto nele = [=](int c, int l) { return c == coluna && l == linha; };
+  gravarBanda<uint16_t>(pasta + "B04.tif", GDT_UInt16, oeste, norte, passo, 40, 40,
+                        [&](int c, int l) { return nele(c, l) ? 1000 : 2000; });
+  gravarBanda<uint16_t>(pasta + "B08.tif", GDT_UInt16, oeste, norte, passo, 40, 40,
+                        [&](int c, int l) { return nele(c, l) ? 4000 : 3000; });
+  gravarBanda<uint8_t>(pasta + "SCL.tif", GDT_Byte, oeste, norte, passo, 40, 40, [](int, int) { return 4; });
+  Cena cena;
+  cena.vermelho.href = pasta + "B04.tif";
+  cena.infravermelho.href = pasta + "B08.tif";
+  cena.classificacao.href = pasta + "SCL.tif";
+  return cena;
+}
+
+void apagarCena(const Cena &c) {
+  for (const auto *b : {&c.vermelho, &c.infravermelho, &c.classificacao})
+    VSIUnlink(b->href.c_str());
+}
+
 } // namespace
 
 TEST(Leitor, ContornoSemCentroDeCelulaLeOPixelSobOCentroide) {
@@ -70,19 +91,8 @@ TEST(Leitor, ContornoSemCentroDeCelulaLeOPixelSobOCentroide) {
   // of its cell, the centroid mid-row: NDVI 0.6 in the centroid's pixel, 0.2
   // everywhere else.
   double passo = 1e-4, borda = (lonC + lonK) / 2;
-  double oeste = borda - 20 * passo, norte = latC + 20.5 * passo;
-  int colC = lonC < borda ? 19 : 20, linC = 20;
-  auto doCentroide = [&](int c, int l) { return c == colC && l == linC; };
-  const std::string pasta = "/vsimem/lavrinox-leitor/";
-  gravarBanda<uint16_t>(pasta + "B04.tif", GDT_UInt16, oeste, norte, passo, 40, 40,
-                        [&](int c, int l) { return doCentroide(c, l) ? 1000 : 2000; });
-  gravarBanda<uint16_t>(pasta + "B08.tif", GDT_UInt16, oeste, norte, passo, 40, 40,
-                        [&](int c, int l) { return doCentroide(c, l) ? 4000 : 3000; });
-  gravarBanda<uint8_t>(pasta + "SCL.tif", GDT_Byte, oeste, norte, passo, 40, 40, [](int, int) { return 4; });
-  Cena cena;
-  cena.vermelho.href = pasta + "B04.tif";
-  cena.infravermelho.href = pasta + "B08.tif";
-  cena.classificacao.href = pasta + "SCL.tif";
+  Cena cena = cenaDeUmPixel("/vsimem/lavrinox-leitor/", borda - 20 * passo, latC + 20.5 * passo, passo,
+                            lonC < borda ? 19 : 20, 20);
   FonteLocal fonte;
 
   auto v = ndviDaCena(fonte, cena, g, dentro, 5, ponto);
@@ -91,6 +101,37 @@ TEST(Leitor, ContornoSemCentroDeCelulaLeOPixelSobOCentroide) {
     EXPECT_TRUE(i == k || std::isnan(v[i])) << i;
   // Under the cell's own centre lies the neighbouring pixel.
   EXPECT_NEAR(ndviDaCena(fonte, cena, g, dentro, 5)[k], 0.2, 1e-6);
-  for (const char *b : {"B04.tif", "B08.tif", "SCL.tif"})
-    VSIUnlink((pasta + b).c_str());
+  apagarCena(cena);
+}
+
+TEST(Leitor, TalhaoEmLMenorQueUmaCelulaLeUmPixelDoProprioL) {
+  iniciarGdal();
+  // An L of arms 1e-5° wide and 8e-5° long inside one cell: its centroid,
+  // about 2.37e-5° from each outer side, lies in the bend, off the L.
+  double x0 = -51, y0 = -15, u = 1e-5;
+  auto l = *lerContorno({{"type", "Polygon"},
+                         {"coordinates",
+                          {{{x0, y0},
+                            {x0 + 8 * u, y0},
+                            {x0 + 8 * u, y0 + u},
+                            {x0 + u, y0 + u},
+                            {x0 + u, y0 + 8 * u},
+                            {x0, y0 + 8 * u},
+                            {x0, y0}}}}});
+  Grade g = gradeDoContorno(l);
+  ASSERT_EQ(g.celulas(), 1u);
+  std::optional<std::array<double, 2>> ponto;
+  auto dentro = celulasDentro(g, l, &ponto);
+  ASSERT_TRUE(ponto);
+  ASSERT_EQ(dentro[0], 1);
+  double latC = y0 + 35.5 / 15 * u; // the centroid's parallel
+  EXPECT_NEAR((*ponto)[1], latC, 1e-9);
+
+  // Pixels of 1e-5° with a column edge between the western arm and the
+  // centroid: 0.6 in the arm's pixel, 0.2 in the centroid's and every other.
+  double passo = u, borda = x0 + 1.5 * u;
+  Cena cena = cenaDeUmPixel("/vsimem/lavrinox-leitor-l/", borda - 20 * passo, latC + 20.5 * passo, passo, 19, 20);
+  FonteLocal fonte;
+  EXPECT_NEAR(ndviDaCena(fonte, cena, g, dentro, 5, ponto)[0], 0.6, 1e-6);
+  apagarCena(cena);
 }

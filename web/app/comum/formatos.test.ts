@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { formatarNumero } from "./formatos";
+import { formatarDataBr, formatarNumero } from "./formatos";
 
 describe("formatarNumero", () => {
   test.each([
@@ -16,5 +16,20 @@ describe("formatarNumero", () => {
     [1e6, 0, "1.000.000"],
   ])("%d with %s decimals reads %s", (valor, casas, esperado) => {
     expect(formatarNumero(valor, casas)).toBe(esperado);
+  });
+});
+
+describe("formatarDataBr", () => {
+  test.each([
+    ["2025-03-14T15:20:00.000Z", "14/03/2025"],
+    // Two in the morning in UTC is still the previous evening in São Paulo.
+    ["2025-03-01T02:00:00.000Z", "28/02/2025"],
+    ["2025-03-01", "01/03/2025"],
+    ["não é data", ""],
+    ["", ""],
+    [null, ""],
+  ])("%s shows as %j in America/Sao_Paulo", (texto, esperado) => {
+    process.env.TZ = "America/Sao_Paulo";
+    expect(formatarDataBr(texto)).toBe(esperado);
   });
 });

@@ -15,7 +15,8 @@ export function formatarNumero(valor: number, casas = 2): string {
 const dois = (n: number) => String(n).padStart(2, "0");
 
 /** A date-time text of the service as the local calendar date, dd/mm/aaaa; "" when unreadable. */
-export function formatarDataBr(dataHora: string): string {
+export function formatarDataBr(dataHora: string | null | undefined): string {
+  if (!dataHora) return "";
   // A bare calendar date is read as text: `new Date` would take it as UTC midnight.
   const soData = /^(\d{4})-(\d{2})-(\d{2})$/.exec(dataHora);
   if (soData) return `${soData[3]}/${soData[2]}/${soData[1]}`;

@@ -5,8 +5,8 @@ import { HashRouter } from "react-router-dom";
 import { AuthProvider } from "../../api/sessao";
 import { armazemTokens, ENDERECO_SERVICO } from "../../api/cliente";
 import { PaginaLogin } from "./PaginaLogin";
-import { mensagemFalhaLogin } from "./textosLogin";
-import { Falha } from "../comum/falha";
+import { DICIONARIO_UI } from "../textos/dicionario";
+import { ERRO_INESPERADO, SEM_ESPACO } from "../comum/erros";
 
 interface Chamada {
   proc: string;
@@ -50,6 +50,7 @@ beforeEach(() => localStorage.clear());
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 describe("sign-in screen", () => {
@@ -140,15 +141,47 @@ describe("sign-in screen", () => {
 });
 
 describe("sign-in failure text", () => {
-  const semConexao = /^Sem conexão com o servidor\. /;
-  test.each([
-    [new TypeError("Failed to fetch"), semConexao],
-    [new TypeError("NetworkError when attempting to fetch resource."), semConexao],
-    [new Error("Load failed"), semConexao],
-    ["network down", semConexao],
-    [new Falha("E-mail ou senha incorretos."), /^E-mail ou senha incorretos\.$/],
-    [new Falha("A senha deve ter ao menos 8 caracteres."), /^A senha deve ter ao menos 8 caracteres\.$/],
-  ])("%s", (erro, esperado) => {
-    expect(mensagemFalhaLogin(erro)).toMatch(esperado);
+  // The page's error box says what the one error helper says: only a call that never reached the
+  // service reads as no connection, whatever another failure's text holds.
+  const cheio = () =>
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("Failed to execute 'setItem' on 'Storage': Setting the value of 'lavrinox.accessToken' exceeded the quota.", "QuotaExceededError");
+    });
+  const defeito = () =>
+    vi.spyOn(armazemTokens, "set").mockImplementation(() => {
+      throw new TypeError("Failed to construct 'URL': Invalid URL");
+    });
+  const tokens = () => ok({ accessToken: "acesso", refreshToken: "renovacao" });
+  test.each<[string, () => Response, (() => void) | null, string]>([
+    [
+      "the service cannot be reached",
+      () => {
+        throw new TypeError("Failed to fetch");
+      },
+      null,
+      DICIONARIO_UI.auth.semConexao,
+    ],
+    ["the service's own refusal", () => falha("E-mail ou senha incorretos.", 401), null, "E-mail ou senha incorretos."],
+    ["the web view's storage is full", tokens, cheio, SEM_ESPACO],
+    ["a program fault whose text names a failure", tokens, defeito, ERRO_INESPERADO],
+  ])("%s", async (_caso, responder, preparar, esperado) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    servico(responder);
+    await montar();
+    preparar?.();
+    digitar("login-email", "ana@fazenda.com.br");
+    digitar("login-senha", "segredo-forte");
+    enviar();
+    expect((await screen.findByRole("alert")).textContent).toBe(`${DICIONARIO_UI.auth.erro} ${esperado}`);
+  });
+
+  test("the page's own refusal reads as it is, and nothing is sent", async () => {
+    servico(() => ok({ ok: true }));
+    await montar("#/?token=tk-1");
+    digitar("login-nova-senha", "nova-senha-1");
+    digitar("login-confirmacao", "nova-senha-2");
+    enviar();
+    expect((await screen.findByRole("alert")).textContent).toBe(`${DICIONARIO_UI.auth.erro} As senhas não conferem.`);
+    expect(chamadas).toEqual([]);
   });
 });

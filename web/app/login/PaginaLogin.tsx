@@ -9,8 +9,9 @@ import { urlFundoLogin, urlLogo } from "../tema";
 import { Button, Input, Label } from "../ui";
 import { CampoSenha } from "./CampoSenha";
 import { MosaicoTalhoes } from "./MosaicoTalhoes";
-import { DESTAQUES_LOGIN, TITULOS_AUTENTICACAO, mensagemFalhaLogin, type ModoLogin } from "./textosLogin";
+import { DESTAQUES_LOGIN, TITULOS_AUTENTICACAO, type ModoLogin } from "./textosLogin";
 import { aoCampoInvalido, aoDigitarCampo } from "./validacao";
+import { mensagemDeErro } from "../comum/erros";
 import { Falha } from "../comum/falha";
 
 const T = DICIONARIO_UI.auth;
@@ -95,7 +96,7 @@ export function PaginaLogin() {
         setAviso("Senha redefinida! Você já pode entrar com a nova senha.");
       }
     } catch (falha) {
-      setErro(mensagemFalhaLogin(falha));
+      setErro(mensagemDeErro(falha));
     } finally {
       setOcupado(false);
     }

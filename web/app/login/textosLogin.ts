@@ -1,6 +1,3 @@
-import { mensagemDeErro } from "../comum/erros";
-import { DICIONARIO_UI } from "../textos/dicionario";
-
 export type ModoLogin = "login" | "registro" | "esqueci" | "reset";
 
 export const TITULOS_AUTENTICACAO: Readonly<Record<ModoLogin, { titulo: string; subtitulo: string }>> = {
@@ -15,9 +12,3 @@ export const DESTAQUES_LOGIN: readonly string[] = [
   "Doses calculadas por zona, com seus produtos",
   "Exporta KMZ, shapefile e PDF direto pro campo",
 ];
-
-/** What the error box shows for a failure: the no-connection text for the web view's network failures. */
-export function mensagemFalhaLogin(erro: unknown): string {
-  const mensagem = erro instanceof Error ? erro.message : String(erro);
-  return /fetch|network|failed/i.test(mensagem) ? DICIONARIO_UI.auth.semConexao : mensagemDeErro(erro);
-}

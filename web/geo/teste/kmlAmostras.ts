@@ -1,5 +1,6 @@
 // KML documents for the direct reader's tests, in Node and in the window: one holding most of
-// what zone files hold, the pieces it is made of, and random mutations of a document.
+// what zone files hold, the pieces it is made of, random mutations of a document, and one of many
+// Placemarks for the feature cap.
 
 const NS = 'xmlns="http://www.opengis.net/kml/2.2"';
 export const doc = (corpo: string, prologo = '<?xml version="1.0" encoding="UTF-8"?>') => `${prologo}<kml ${NS}><Document>${corpo}</Document></kml>`;
@@ -45,3 +46,7 @@ export function mutacoes(texto: string, quantas: number, semente: number): strin
     return t;
   });
 }
+
+/** A document of `n` copies of one zone's Placemark. */
+export const kmlDePlacemarks = (n: number) =>
+  `<?xml version="1.0"?><kml ${NS}><Document>${"<Placemark><name>Z</name><Polygon><outerBoundaryIs><LinearRing><coordinates>-47,-23 -46.99,-23 -46.99,-22.99 -47,-23</coordinates></LinearRing></outerBoundaryIs></Polygon></Placemark>".repeat(n)}</Document></kml>`;

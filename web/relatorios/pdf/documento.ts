@@ -4,6 +4,7 @@
 import { jsPDF } from "jspdf";
 import { autoTable, type UserOptions } from "jspdf-autotable";
 import { FONTE_NEGRITO, FONTE_NORMAL } from "virtual:fonte-relatorio";
+import { formatarNumero } from "../../app/comum/formatos";
 import { caixaDoLogo } from "../logoCabecalho";
 import type { ImagemRelatorio } from "../tipos";
 
@@ -73,13 +74,12 @@ export function tabelaPdf(doc: jsPDF, opcoes: UserOptions): number {
   return (doc as jsPDF & { lastAutoTable: { finalY: number } }).lastAutoTable.finalY;
 }
 
-const formatos = new Map<number, Intl.NumberFormat>();
 // A report writes the same few numbers thousands of times (soil values, doses, areas); the
 // formatter is slow in the desktop window's engine, so each text is made once.
 const escritos = new Map<number, Map<number, string>>();
 const LIMITE_ESCRITOS = 20000;
 
-/** pt-BR number with at most the given decimals, no trailing zeros, halves away from zero. */
+/** The page's pt-BR number text, kept per value and decimals. */
 export function numeroPdf(valor: number, casas = 2): string {
   let porValor = escritos.get(casas);
   if (!porValor) {
@@ -88,14 +88,7 @@ export function numeroPdf(valor: number, casas = 2): string {
   }
   const escrito = porValor.get(valor);
   if (escrito !== undefined) return escrito;
-  let formato = formatos.get(casas);
-  if (!formato) {
-    formato = new Intl.NumberFormat("pt-BR", { maximumFractionDigits: casas, minimumFractionDigits: 0 });
-    formatos.set(casas, formato);
-  }
-  const bruto = formato.format(valor);
-  // A small negative that rounds to zero is written without its sign.
-  const texto = /^-0(,0*)?$/.test(bruto) ? bruto.slice(1) : bruto;
+  const texto = formatarNumero(valor, casas);
   if (porValor.size >= LIMITE_ESCRITOS) porValor.clear();
   porValor.set(valor, texto);
   return texto;
