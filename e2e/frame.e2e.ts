@@ -8,7 +8,7 @@ import { BYTES_MAXIMOS_LOGO } from "../web/api/logo";
 import type { RespostaConfig } from "../web/api/tipos";
 import { FORMULAS_EXEMPLO, PRODUTOS_PADRAO } from "../web/solo/catalogo";
 import type { OrgConfig } from "../web/solo/tipos";
-import { rotaAtual, semAnimacoes } from "./apoio/leituras";
+import { esperarShell, rotaAtual, semAnimacoes } from "./apoio/leituras";
 import { ARTEFATOS, BASE_DA_PAGINA, DIST, desviarChamadas, procedimentoDoPedido as procedimento } from "./apoio/pagina";
 
 const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", org: "Agro Sul Consultoria" };
@@ -62,12 +62,21 @@ async function entrar(email: string, senha: string) {
   await pagina.getByLabel("E-mail").fill(email);
   await pagina.locator("#login-senha").fill(senha);
   await pagina.getByRole("button", { name: "Entrar", exact: true }).click();
-  await botaoSair().waitFor();
+  await esperarShell(pagina, 30000);
 }
 
 async function sair() {
   await botaoSair().click();
   await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
+}
+
+// The stored pair is changed with no screen of the page running: a call the screen still had
+// going would otherwise use (and renew or drop) the new pair before the page starts again.
+async function trocarParGuardado(par: Record<string, string>) {
+  await pagina.goto(estatico.origem + "/favicon-32.png");
+  await pagina.evaluate((p) => {
+    for (const [chave, valor] of Object.entries(p)) localStorage.setItem(chave, valor);
+  }, par);
 }
 
 async function tokenDe(email: string, senha: string) {
@@ -162,9 +171,9 @@ describe("sign-in, shell and session", () => {
 
   test("an access token that the service refuses is renewed once, transparently", async () => {
     const refreshAntes = await pagina.evaluate(() => localStorage.getItem("lavrinox.refreshToken"));
-    await pagina.evaluate(() => localStorage.setItem("lavrinox.accessToken", "v1.token-vencido.assinatura"));
+    await trocarParGuardado({ "lavrinox.accessToken": "v1.token-vencido.assinatura" });
     const antes = chamadas.length;
-    await pagina.reload();
+    await abrir("/");
     await botaoSair().waitFor();
     expect(chamadas.slice(antes).filter((c) => c === "auth.refresh")).toHaveLength(1);
     // A list the page left asking before the reload may be logged among them.
@@ -178,10 +187,7 @@ describe("sign-in, shell and session", () => {
   });
 
   test("a stored pair that the service refuses shows Carregando…, then the sign-in screen, and is removed", async () => {
-    await pagina.evaluate(() => {
-      localStorage.setItem("lavrinox.accessToken", "v1.recusado.x");
-      localStorage.setItem("lavrinox.refreshToken", "renovacao-desconhecida");
-    });
+    await trocarParGuardado({ "lavrinox.accessToken": "v1.recusado.x", "lavrinox.refreshToken": "renovacao-desconhecida" });
     // Hold the session check so the start-up view can be seen.
     let soltar!: () => void;
     const segura = new Promise<void>((ok) => (soltar = ok));
@@ -190,9 +196,12 @@ describe("sign-in, shell and session", () => {
       await rota.fallback();
     };
     await navegador.contexto.route(BASE_DA_PAGINA + "/trpc/auth.me", esperar);
-    await pagina.reload();
-    await pagina.getByText("Carregando…").waitFor();
-    soltar();
+    try {
+      await abrir("/");
+      await pagina.getByText("Carregando…").waitFor();
+    } finally {
+      soltar();
+    }
     await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
     await navegador.contexto.unroute(BASE_DA_PAGINA + "/trpc/auth.me", esperar);
     expect(await pagina.evaluate(() => localStorage.length)).toBe(0);

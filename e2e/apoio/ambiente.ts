@@ -7,6 +7,7 @@ import { servirPasta, type ServidorEstatico } from "./estatico";
 import { iniciarServico, type Servico } from "./servico";
 import { iniciarStubMapas, type StubMapas } from "./mapas";
 import { ARTEFATOS, DIST, desviarChamadas, procedimentoDoPedido } from "./pagina";
+import { esperarShell } from "./leituras";
 
 export { ARTEFATOS };
 const PRODUTOR = "João da Silva";
@@ -105,14 +106,14 @@ export async function iniciarAmbiente(dono: Usuario & { org: string }, argsServi
     async entrarComo(u, rota, outra) {
       const p = outra ?? pagina;
       const tokens = await par(u);
-      await p.goto(estatico.origem + "/#/");
+      // The pair is stored with no screen of the page running, which could renew or drop it.
+      await p.goto(estatico.origem + "/favicon-32.png");
       await p.evaluate((t) => {
         localStorage.setItem("lavrinox.accessToken", t.accessToken);
         localStorage.setItem("lavrinox.refreshToken", t.refreshToken);
       }, tokens);
       await p.goto(estatico.origem + "/#" + rota);
-      await p.reload();
-      await p.locator("header").getByRole("button", { name: "Sair" }).waitFor();
+      await esperarShell(p);
     },
     abrir,
     async criarTalhao(nome, contorno, fazenda = "Fazenda Boa Vista") {
