@@ -9,7 +9,8 @@ import { abrirNavegador, type Navegador } from "./apoio/navegador";
 import { servirPasta, type ServidorEstatico } from "./apoio/estatico";
 import { iniciarServico, type Servico } from "./apoio/servico";
 import { DONO, MEMBROS, montarPortfolio, token, type Cliente, type PapelMembro, type Portfolio } from "./cadastro-cenario";
-import { semAnimacoes as semAnimacoesDe, toast as toastDe } from "./apoio/leituras";
+import { guardarPar, parGuardado } from "./apoio/acoes";
+import { esperarShell, semAnimacoes as semAnimacoesDe, toast as toastDe } from "./apoio/leituras";
 import { ARTEFATOS, BASE_DA_PAGINA, DIST, desviarChamadas, procedimentoDoPedido } from "./apoio/pagina";
 
 export { BASE_DA_PAGINA };
@@ -62,15 +63,9 @@ export const clienteDe = async (quem: Quem): Promise<Cliente> => {
 export async function entrarComo(quem: Quem, rota: string) {
   const c = credenciais(quem);
   const par = await servico.cliente().auth.login.mutate({ email: c.email, senha: c.senha });
-  await pagina.goto(estatico.origem + "/#/login");
-  await pagina.evaluate(([a, r]) => {
-    localStorage.setItem("lavrinox.accessToken", a);
-    localStorage.setItem("lavrinox.refreshToken", r);
-  }, [par.accessToken, par.refreshToken] as const);
+  await guardarPar(pagina, estatico.origem, parGuardado(par));
   await pagina.goto(estatico.origem + "/#" + rota);
-  // A change of the hash alone does not restart the page, and the session is read at start.
-  await pagina.reload();
-  await pagina.locator("header").getByRole("button", { name: "Sair" }).waitFor();
+  await esperarShell(pagina);
 }
 
 export async function irPara(rota: string) {

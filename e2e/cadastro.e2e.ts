@@ -4,6 +4,7 @@ import { describe, expect, test } from "vitest";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import type { Route } from "playwright-core";
+import { guardarPar, parGuardado } from "./apoio/acoes";
 import {
   BASE_DA_PAGINA,
   busca,
@@ -372,13 +373,8 @@ describe("analyses list", () => {
     const [f] = await c.farms.list.query();
     await c.fields.create.mutate({ farmId: f.id, nome: "Talhão A" });
 
-    await pagina.goto(estatico.origem + "/#/login");
-    await pagina.evaluate(([a, r]) => {
-      localStorage.setItem("lavrinox.accessToken", a);
-      localStorage.setItem("lavrinox.refreshToken", r);
-    }, [outra.accessToken, outra.refreshToken] as const);
+    await guardarPar(pagina, estatico.origem, parGuardado(outra));
     await pagina.goto(estatico.origem + "/#/analises");
-    await pagina.reload();
     await principal().getByText("Nenhuma análise ainda").waitFor();
     expect(await principal().locator("h1 + p").innerText()).toBe("0 análises");
     expect(await principal().getByRole("button", { name: "Nova análise" }).count()).toBe(2);

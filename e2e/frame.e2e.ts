@@ -8,6 +8,7 @@ import { BYTES_MAXIMOS_LOGO } from "../web/api/logo";
 import type { RespostaConfig } from "../web/api/tipos";
 import { FORMULAS_EXEMPLO, PRODUTOS_PADRAO } from "../web/solo/catalogo";
 import type { OrgConfig } from "../web/solo/tipos";
+import { guardarPar } from "./apoio/acoes";
 import { esperarShell, rotaAtual, semAnimacoes } from "./apoio/leituras";
 import { ARTEFATOS, BASE_DA_PAGINA, DIST, desviarChamadas, procedimentoDoPedido as procedimento } from "./apoio/pagina";
 
@@ -68,15 +69,6 @@ async function entrar(email: string, senha: string) {
 async function sair() {
   await botaoSair().click();
   await pagina.getByRole("heading", { name: "Bem-vindo de volta" }).waitFor();
-}
-
-// The stored pair is changed with no screen of the page running: a call the screen still had
-// going would otherwise use (and renew or drop) the new pair before the page starts again.
-async function trocarParGuardado(par: Record<string, string>) {
-  await pagina.goto(estatico.origem + "/favicon-32.png");
-  await pagina.evaluate((p) => {
-    for (const [chave, valor] of Object.entries(p)) localStorage.setItem(chave, valor);
-  }, par);
 }
 
 async function tokenDe(email: string, senha: string) {
@@ -171,7 +163,7 @@ describe("sign-in, shell and session", () => {
 
   test("an access token that the service refuses is renewed once, transparently", async () => {
     const refreshAntes = await pagina.evaluate(() => localStorage.getItem("lavrinox.refreshToken"));
-    await trocarParGuardado({ "lavrinox.accessToken": "v1.token-vencido.assinatura" });
+    await guardarPar(pagina, estatico.origem, { "lavrinox.accessToken": "v1.token-vencido.assinatura" });
     const antes = chamadas.length;
     await abrir("/");
     await botaoSair().waitFor();
@@ -187,7 +179,7 @@ describe("sign-in, shell and session", () => {
   });
 
   test("a stored pair that the service refuses shows Carregando…, then the sign-in screen, and is removed", async () => {
-    await trocarParGuardado({ "lavrinox.accessToken": "v1.recusado.x", "lavrinox.refreshToken": "renovacao-desconhecida" });
+    await guardarPar(pagina, estatico.origem, { "lavrinox.accessToken": "v1.recusado.x", "lavrinox.refreshToken": "renovacao-desconhecida" });
     // Hold the session check so the start-up view can be seen.
     let soltar!: () => void;
     const segura = new Promise<void>((ok) => (soltar = ok));

@@ -16,3 +16,20 @@ export async function baixarPara(pagina: Page, pasta: string, clicar: () => Prom
   await download.saveAs(caminho);
   return { nome, caminho };
 }
+
+/**
+ * Stores a token pair (keys as the page keeps them) with no screen of the page running: a call
+ * a screen still had going would use it, and could renew or drop it, before the page starts again.
+ */
+export async function guardarPar(pagina: Page, origem: string, par: Record<string, string>): Promise<void> {
+  await pagina.goto(origem + "/favicon-32.png");
+  await pagina.evaluate((p) => {
+    for (const [chave, valor] of Object.entries(p)) localStorage.setItem(chave, valor);
+  }, par);
+}
+
+/** The stored form of a token pair the service gave. */
+export const parGuardado = (t: { accessToken: string; refreshToken: string }) => ({
+  "lavrinox.accessToken": t.accessToken,
+  "lavrinox.refreshToken": t.refreshToken,
+});

@@ -7,6 +7,7 @@ import { servirPasta, type ServidorEstatico } from "./estatico";
 import { iniciarServico, type Servico } from "./servico";
 import { iniciarStubMapas, type StubMapas } from "./mapas";
 import { ARTEFATOS, DIST, desviarChamadas, procedimentoDoPedido } from "./pagina";
+import { guardarPar, parGuardado } from "./acoes";
 import { esperarShell } from "./leituras";
 
 export { ARTEFATOS };
@@ -106,12 +107,7 @@ export async function iniciarAmbiente(dono: Usuario & { org: string }, argsServi
     async entrarComo(u, rota, outra) {
       const p = outra ?? pagina;
       const tokens = await par(u);
-      // The pair is stored with no screen of the page running, which could renew or drop it.
-      await p.goto(estatico.origem + "/favicon-32.png");
-      await p.evaluate((t) => {
-        localStorage.setItem("lavrinox.accessToken", t.accessToken);
-        localStorage.setItem("lavrinox.refreshToken", t.refreshToken);
-      }, tokens);
+      await guardarPar(p, estatico.origem, parGuardado(tokens));
       await p.goto(estatico.origem + "/#" + rota);
       await esperarShell(p);
     },
