@@ -60,8 +60,18 @@ export function estadoMapa(pagina: Page): Promise<EstadoMapa> {
     const mapa = window.mapa!;
     const caminhos: CaminhoDesenhado[] = [];
     mapa.eachLayer((l) => {
-      const zonas = l as unknown as { estilosDesenhados?: () => CaminhoDesenhado[] };
-      if (zonas.estilosDesenhados) caminhos.push(...zonas.estilosDesenhados());
+      // The zones layer: its zones and each one's style now, in the same order.
+      const camada = l as unknown as { zonas?: { id: string }[]; estilos?: Record<string, unknown>[] };
+      if (!Array.isArray(camada.zonas) || !Array.isArray(camada.estilos)) return;
+      camada.estilos.forEach((e, i) =>
+        caminhos.push({
+          id: camada.zonas![i].id,
+          color: String(e.color),
+          weight: Number(e.weight),
+          fillColor: String(e.fillColor ?? e.color),
+          fillOpacity: Number(e.fillOpacity),
+        }),
+      );
     });
     const c = mapa.getCenter();
     const legenda = document.querySelector<HTMLElement>("#root .z-\\[1000\\]");

@@ -95,7 +95,7 @@ describe("zones drawn in one pass", () => {
     expect(gravado.preenchidos.slice(-2).map((p) => p.cor)).toEqual(["#0000aa", "#00aa00"]);
     camada.trazerParaFrente(0);
     expect(gravado.preenchidos.slice(-2).map((p) => p.cor)).toEqual(["#00aa00", "#0000aa"]);
-    expect(camada.estilosDesenhados().map((e) => [e.id, e.fillColor])).toEqual([
+    expect(camada.estilos.map((e, i) => [camada.zonas[i].id, e.fillColor])).toEqual([
       ["z0", "#0000aa"],
       ["z1", "#00aa00"],
     ]);

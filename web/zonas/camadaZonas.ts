@@ -15,15 +15,6 @@ export interface ZonaNaCamada {
   estilo: L.PathOptions;
 }
 
-/** The style a zone is drawn with now, as the map's tests read it. */
-export interface EstiloDesenhado {
-  id: string;
-  color: string;
-  weight: number;
-  fillColor: string;
-  fillOpacity: number;
-}
-
 const PADRAO = { color: "#3388ff", weight: 3, opacity: 1, fillColor: undefined, fillOpacity: 0.2 } satisfies L.PathOptions;
 
 /** Leaflet's canvas renderer internals this layer draws and listens with. */
@@ -41,7 +32,8 @@ interface Interno {
 export class CamadaZonas extends L.Canvas {
   /** The zone the last pointer event fired was about (index in the zones given), or -1. */
   alvo = -1;
-  private readonly estilos: L.PathOptions[];
+  /** Each zone's style now, in the zones' order. */
+  readonly estilos: L.PathOptions[];
   /** Drawing order: indices, the last on top. */
   private readonly ordem: number[];
   /** Each zone's rings in layer pixels, and its box [minX, minY, maxX, maxY], for the view they were projected at. */
@@ -52,7 +44,7 @@ export class CamadaZonas extends L.Canvas {
   private aguardandoPonteiro = false;
 
   constructor(
-    private readonly zonas: readonly ZonaNaCamada[],
+    readonly zonas: readonly ZonaNaCamada[],
     opcoes?: L.RendererOptions,
   ) {
     super({ padding: 0.1, ...opcoes, bubblingMouseEvents: true } as L.RendererOptions);
@@ -77,17 +69,6 @@ export class CamadaZonas extends L.Canvas {
     this.ordem.splice(k, 1);
     this.ordem.push(i);
     this.pedirDesenho();
-  }
-
-  /** Each zone's style now, in the zones' order. */
-  estilosDesenhados(): EstiloDesenhado[] {
-    return this.estilos.map((e, i) => ({
-      id: this.zonas[i].id,
-      color: String(e.color),
-      weight: Number(e.weight),
-      fillColor: String(e.fillColor ?? e.color),
-      fillOpacity: Number(e.fillOpacity),
-    }));
   }
 
   private pedirDesenho(): void {
