@@ -1,4 +1,7 @@
-// A service with a large portfolio, seeded straight into its database (one SQL statement per table).
+// A service with a large portfolio: the consultant's one seeded through the procedures, with real zone
+// sets and reports (bench/servico/semear.py); the growth series straight into its database (one SQL
+// statement per table), which procedures would take too long to write at 50,000 records per list.
+import { spawnSync } from "node:child_process";
 import { iniciarServico, type Servico } from "../../e2e/apoio/servico";
 import { formulasExemplo, produtosPadrao } from "../../web/solo/catalogo";
 
@@ -8,8 +11,11 @@ export interface Tamanho {
   fazendas: number;
   talhoes: number;
   analises: number;
-  /** Characters of each analysis's report and geometry documents, as a real analysis carries. */
-  documento: number;
+  /** Seeded through the procedures; otherwise with SQL, each analysis's report and geometry documents of `documento` characters. */
+  porProcedimentos?: boolean;
+  documento?: number;
+  /** Searches typed into the lists, by page name, where the seeded names differ from the SQL ones. */
+  buscas?: Record<string, string>;
 }
 
 export const DONO = { nome: "Marina Duarte", email: "marina@agrosul.com.br", senha: "terra-roxa-1", organizacaoNome: "Agro Sul Consultoria" };
@@ -29,8 +35,21 @@ export async function carteira(t: Tamanho): Promise<Carteira> {
   const org = (await dono.auth.me.query()).orgAtual!.id;
   const { versao } = await dono.org.getConfig.query();
   await dono.org.setConfig.mutate({ config: { produtos: produtosPadrao(), formulas: formulasExemplo() }, versao });
+  if (t.porProcedimentos) semear(servico, tokens.accessToken, t);
+  else semearComSql(servico, org, t);
+  return { servico, tokens };
+}
+
+function semear(servico: Servico, token: string, t: Tamanho) {
+  const script = new URL("../servico/semear.py", import.meta.url).pathname;
+  const tamanhos = [t.produtores, t.fazendas, t.talhoes, t.analises].map(String);
+  const r = spawnSync("python3", [script, servico.base, token, ...tamanhos], { stdio: ["ignore", "inherit", "inherit"] });
+  if (r.status !== 0) throw new Error("semear.py terminou com código " + r.status);
+}
+
+function semearComSql(servico: Servico, org: string, t: Tamanho) {
   const agora = "2025-06-01T12:00:00.000Z";
-  const doc = (chave: string) => `'{"${chave}":"' || printf('%.*c', ${t.documento}, 'x') || '"}'`;
+  const doc = (chave: string) => `'{"${chave}":"' || printf('%.*c', ${t.documento ?? 0}, 'x') || '"}'`;
   servico.sql(`
     ${serie(t.produtores)} INSERT INTO produtores (id, org_id, nome, documento, contato, criado_em)
       SELECT 'p' || n, '${org}', 'Produtor ' || n || ' Agropecuária',
@@ -47,5 +66,4 @@ export async function carteira(t: Tamanho): Promise<Carteira> {
              'Análise ' || n, '2024/25', CASE WHEN n % 4 = 0 THEN 'CONCLUIDA' ELSE 'RASCUNHO' END,
              CASE WHEN n % 5 = 0 THEN '${agora}' END, ${doc("laudo")}, ${doc("geometria")}, '${agora}', '${agora}', n FROM s;
   `);
-  return { servico, tokens };
 }

@@ -7,7 +7,7 @@ import { abrirNavegador, type Navegador } from "../../e2e/apoio/navegador";
 import { servirPasta, type ServidorEstatico } from "../../e2e/apoio/estatico";
 import { carteira } from "./carteira";
 import { MEDIDAS_NA_PAGINA, mediana, ms, redirecionarServico } from "./naPagina";
-import { escolhidos, PAGINAS, TAMANHOS } from "./paginas";
+import { escolhidos, paginasDe, TAMANHOS } from "./paginas";
 
 const DIST = process.env.LAVRINOX_DIST ?? new URL("../../dist", import.meta.url).pathname;
 const RODADAS = Number(process.env.RODADAS ?? 3);
@@ -55,6 +55,7 @@ function sohPedidos(pagina: Page, urls: string[], token: string): Promise<number
 it("páginas de cadastro no Chromium", async () => {
   for (const tamanho of escolhidos(TAMANHOS)) {
     const { servico, tokens } = await carteira(tamanho);
+    const paginas = paginasDe(tamanho);
     const pagina = await navegador.contexto.newPage();
     // The page's calls go straight to this run's service (an intercepting route would time the proxy, not the page).
     await pagina.addInitScript(redirecionarServico(servico.base));
@@ -66,7 +67,7 @@ it("páginas de cadastro no Chromium", async () => {
     await pagina.reload();
     await pagina.evaluate(MEDIDAS_NA_PAGINA);
     console.log(`cadastro chromium — ${tamanho.rotulo}`);
-    for (const p of PAGINAS) {
+    for (const p of paginas) {
       const rota: number[] = [];
       const teclas: number[] = [];
       const pedido: number[] = [];

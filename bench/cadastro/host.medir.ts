@@ -5,7 +5,7 @@ import { abrirJanela } from "../../e2e/apoio/host";
 import { amostrarPss } from "../../e2e/apoio/memoria";
 import { carteira } from "./carteira";
 import { MEDIDAS_NA_PAGINA, mediana, ms } from "./naPagina";
-import { escolhidos, PAGINAS, TAMANHOS } from "./paginas";
+import { escolhidos, paginasDe, TAMANHOS } from "./paginas";
 
 const RODADAS = Number(process.env.RODADAS ?? 3);
 
@@ -16,6 +16,7 @@ interface Medidas {
 it("páginas de cadastro na janela do host", async () => {
   for (const tamanho of escolhidos(TAMANHOS)) {
     const { servico, tokens } = await carteira(tamanho);
+    const paginas = paginasDe(tamanho);
     // The harness points the page's service address (and its security policy) at this run's service.
     const janela = await abrirJanela({
       servico: servico.base,
@@ -27,7 +28,7 @@ it("páginas de cadastro na janela do host", async () => {
     });
     const pss = amostrarPss(janela.pid, 250);
     const script = `
-      const paginas = ${JSON.stringify(PAGINAS)};
+      const paginas = ${JSON.stringify(paginas)};
       const medidas = {};
       for (const p of paginas) {
         medidas[p.nome] = { rota: [], teclas: [] };
@@ -42,7 +43,7 @@ it("páginas de cadastro na janela do host", async () => {
       await janela.esperar(`return document.querySelector("main h1");`, 120000);
       const medidas = await janela.avaliar<Medidas>(script);
       console.log(`cadastro host — ${tamanho.rotulo} (pico de memória do processo web: ${pss.pico().toFixed(0)} MB PSS)`);
-      for (const p of PAGINAS) {
+      for (const p of paginas) {
         const m = medidas[p.nome];
         const partes = [
           m.rota.length ? `rota → linhas ${ms(mediana(m.rota))}` : null,

@@ -2,7 +2,15 @@ import type { Tamanho } from "./carteira";
 
 /** The portfolio of the issue, then the growth series of one list size for every page. */
 export const TAMANHOS: Tamanho[] = [
-  { rotulo: "carteira 5.000 produtores / 10.000 fazendas / 20.000 talhões / 2.000 análises", produtores: 5000, fazendas: 10000, talhoes: 20000, analises: 2000, documento: 20000 },
+  {
+    rotulo: "carteira 5.000 produtores / 10.000 fazendas / 20.000 talhões / 2.000 análises",
+    produtores: 5000,
+    fazendas: 10000,
+    talhoes: 20000,
+    analises: 2000,
+    porProcedimentos: true,
+    buscas: { produtores: "silva 43", fazendas: "santa maria", talhões: "talhão 01", análises: "análise sede" },
+  },
   ...[500, 5000, 50000].map((n) => ({ rotulo: `${n.toLocaleString("pt-BR")} registros por lista`, produtores: n, fazendas: n, talhoes: n, analises: n, documento: 2000 })),
 ];
 
@@ -25,6 +33,11 @@ export const PAGINAS: PaginaMedida[] = [
   { nome: "análises", titulo: "Análises", rota: "/analises", pronto: "linhas", busca: "análise 432" },
   { nome: "início", titulo: "", rota: "/", pronto: "inicio" },
 ];
+
+/** The pages as measured at `tamanho`, its own searches in place of the SQL seed's. */
+export function paginasDe(tamanho: Tamanho): PaginaMedida[] {
+  return PAGINAS.map((p) => (p.busca && tamanho.buscas?.[p.nome] ? { ...p, busca: tamanho.buscas[p.nome] } : p));
+}
 
 /** TAMANHOS=0,1 runs only those sizes (by position). */
 export function escolhidos<T>(lista: T[]): T[] {
