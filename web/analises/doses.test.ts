@@ -66,6 +66,15 @@ describe("doses written into the zones", () => {
     const ajustadas = aplicarOverrides(porZona, { "1": { kcl1: valor } });
     expect(ajustadas["1"].recomendacoes[0].dose).toBe(100);
   });
+
+  it("writes an override of a zone whose id is \"__proto__\" as its own entry, leaving the others and the input as they were", () => {
+    const especial = recomendarPorZona(laudo, { pares: [{ zonaId: "__proto__", identificacao: "A" }, { zonaId: "b", identificacao: "B" }] }, produtos);
+    const ajustadas = aplicarOverrides(especial, JSON.parse('{"__proto__": {"kcl1": 7}}') as Record<string, Record<string, number>>);
+    expect(Object.keys(ajustadas)).toEqual(["__proto__", "b"]);
+    expect(Object.getOwnPropertyDescriptor(ajustadas, "__proto__")?.value.recomendacoes.map((r: { dose: number }) => r.dose)).toEqual([7, 50]);
+    expect(ajustadas.b).toBe(especial.b);
+    expect(Object.getOwnPropertyDescriptor(especial, "__proto__")?.value.recomendacoes[0].dose).toBe(100);
+  });
 });
 
 describe("export card", () => {

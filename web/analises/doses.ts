@@ -46,16 +46,20 @@ export function aplicarOverrides<T extends { recomendacoes: Recomendacao[] }>(
   porZona: Record<string, T>,
   overrides: Overrides,
 ): Record<string, T> {
-  return Object.fromEntries(
-    Object.entries(porZona).map(([zonaId, daZona]) => {
-      if (!proprio(overrides, zonaId)) return [zonaId, daZona];
-      const recomendacoes = daZona.recomendacoes.map((rec) => {
-        const dose = overrideDe(overrides, zonaId, rec.produtoId);
-        return dose === undefined ? rec : { ...rec, dose };
-      });
-      return [zonaId, { ...daZona, recomendacoes }];
-    }),
-  );
+  // Only the zones with typed doses are rewritten: without any, the record itself.
+  const digitadas = Object.keys(overrides).filter((zonaId) => proprio(porZona, zonaId));
+  if (digitadas.length === 0) return porZona;
+  const resultado = { ...porZona };
+  for (const zonaId of digitadas) {
+    const daZona = porZona[zonaId];
+    const recomendacoes = daZona.recomendacoes.map((rec) => {
+      const dose = overrideDe(overrides, zonaId, rec.produtoId);
+      return dose === undefined ? rec : { ...rec, dose };
+    });
+    // The copy already holds the key as its own ("__proto__" too): this replaces its value.
+    resultado[zonaId] = { ...daZona, recomendacoes };
+  }
+  return resultado;
 }
 
 /**

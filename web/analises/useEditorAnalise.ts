@@ -130,7 +130,8 @@ export function useEditorAnalise(id: string) {
   useEffect(() => {
     leitura.config
       // Drawn as it comes: an update left waiting would redraw the whole editor once it is shown.
-      .then((c) => flushSync(() => setFaixas(c.faixas)))
+      // Bands equal to those in force (the defaults, mostly) redraw nothing.
+      .then((c) => flushSync(() => setFaixas((atual) => (JSON.stringify(atual) === JSON.stringify(c.faixas) ? atual : c.faixas))))
       .catch(() => {
         // The default bands stay.
       });

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { numeroPdf } from "./documento";
+import { numeroPdf, textoPdf } from "./documento";
 
 describe("report numbers", () => {
   test.each([
@@ -24,5 +24,16 @@ describe("report numbers", () => {
     for (let i = 0; i < 25000; i++) numeroPdf(i + 0.5, 1);
     expect(numeroPdf(3.14159, 1)).toBe("3,1");
     expect(numeroPdf(24999.5, 1)).toBe("24.999,5");
+  });
+});
+
+describe("report texts", () => {
+  test.each([
+    ["printable ASCII, as it is", "Zona 12 - A/B (x)", "Zona 12 - A/B (x)"],
+    ["line breaks and tabs, as one blank each run", "a\tb\r\n\nc", "a b c"],
+    ["other control characters, removed", "x\u0007y\u007fz\u009b", "xyz"],
+    ["a decomposed accent, composed", "Talha\u0303o", "Talhão"],
+  ])("%s", (_caso, texto, impresso) => {
+    expect(textoPdf(texto)).toBe(impresso);
   });
 });

@@ -39,15 +39,20 @@ export function fonte(doc: jsPDF, estilo: "normal" | "bold", tamanho: number, co
   if (cor) doc.setTextColor(cor[0], cor[1], cor[2]);
 }
 
+const ASCII_VISIVEL = /^[\x20-\x7e]*$/;
+
 /**
  * A user's text as a report prints it: composed (accents as one glyph each), line breaks and tabs
  * as blanks, other control characters (which cut a text short or move it) removed.
  */
-export const textoPdf = (texto: string): string =>
-  String(texto ?? "")
+export function textoPdf(texto: string): string {
+  // Printable ASCII (most names and numbers) has nothing to compose or remove.
+  if (typeof texto === "string" && ASCII_VISIVEL.test(texto)) return texto;
+  return String(texto ?? "")
     .normalize("NFC")
     .replace(/[\t\n\v\f\r\u0085\u2028\u2029]+/g, " ")
     .replace(/[\u0000-\u001f\u007f-\u009f]/g, "");
+}
 
 /** Draws the header's logo at (x, 8) in its box; answers where the title column starts. */
 export function desenharLogo(doc: jsPDF, logo: ImagemRelatorio | null, x: number): number {
