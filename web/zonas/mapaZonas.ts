@@ -161,18 +161,19 @@ function escalaDoRotulo(geometria: GeometriaZona, texto: string): number {
 
 type Limites = [number, number, number, number];
 
-/** Widens [west, south, east, north] to the finite positions nested in the arrays of `valor`. */
-function estenderLimites(limites: Limites, valor: unknown): void {
-  if (!Array.isArray(valor)) return;
-  const x: unknown = valor[0];
-  const y: unknown = valor[1];
-  if (typeof x === "number" && typeof y === "number") {
-    if (!Number.isFinite(x) || !Number.isFinite(y)) return;
-    if (x < limites[0]) limites[0] = x;
-    if (x > limites[2]) limites[2] = x;
-    if (y < limites[1]) limites[1] = y;
-    if (y > limites[3]) limites[3] = y;
-  } else for (let i = 0; i < valor.length; i++) estenderLimites(limites, valor[i]);
+/** Widens [west, south, east, north] to the finite positions nested in the arrays of `pilha` (which it empties). */
+function estenderLimites(limites: Limites, pilha: unknown[]): void {
+  while (pilha.length > 0) {
+    const v = pilha.pop();
+    if (!Array.isArray(v)) continue;
+    if (typeof v[0] === "number" && typeof v[1] === "number") {
+      if (!Number.isFinite(v[0]) || !Number.isFinite(v[1])) continue;
+      if (v[0] < limites[0]) limites[0] = v[0];
+      if (v[0] > limites[2]) limites[2] = v[0];
+      if (v[1] < limites[1]) limites[1] = v[1];
+      if (v[1] > limites[3]) limites[3] = v[1];
+    } else for (const item of v) pilha.push(item);
+  }
 }
 
 const semLimites = (): Limites => [Infinity, Infinity, -Infinity, -Infinity];
@@ -181,7 +182,7 @@ const comPosicoes = (l: Limites): Limites | null => (l[0] <= l[2] && l[1] <= l[3
 /** [west, south, east, north] of every position of the features; null when there is none. */
 export function limitesDaColecao(colecao: ColecaoMapa): Limites | null {
   const limites = semLimites();
-  for (const f of colecao.features) estenderLimites(limites, f.geometry?.coordinates);
+  estenderLimites(limites, colecao.features.map((f) => f.geometry?.coordinates));
   return comPosicoes(limites);
 }
 
@@ -193,7 +194,7 @@ export function rotulosDasZonas(colecao: ColecaoMapa): Rotulo[] {
     const numero = numeroRotuloZona(f.properties);
     if (numero === null) continue;
     const limites = semLimites();
-    estenderLimites(limites, f.geometry.coordinates);
+    estenderLimites(limites, [f.geometry.coordinates]);
     if (!comPosicoes(limites)) continue;
     const geometria = f.geometry;
     const texto = String(numero);
