@@ -5,6 +5,7 @@ import { afterAll, beforeAll, it } from "vitest";
 import type { Page } from "playwright-core";
 import { abrirNavegador, type Navegador } from "../../e2e/apoio/navegador";
 import { servirPasta, type ServidorEstatico } from "../../e2e/apoio/estatico";
+import { guardarPar, parGuardado } from "../../e2e/apoio/acoes";
 import { carteira } from "./carteira";
 import { MEDIDAS_NA_PAGINA, mediana, ms, redirecionarServico } from "./naPagina";
 import { escolhidos, paginasDe, TAMANHOS } from "./paginas";
@@ -59,12 +60,8 @@ it("páginas de cadastro no Chromium", async () => {
     const pagina = await navegador.contexto.newPage();
     // The page's calls go straight to this run's service (an intercepting route would time the proxy, not the page).
     await pagina.addInitScript(redirecionarServico(servico.base));
+    await guardarPar(pagina, estatico.origem, parGuardado(tokens));
     await pagina.goto(estatico.origem + "/#/formulas");
-    await pagina.evaluate(([a, r]) => {
-      localStorage.setItem("lavrinox.accessToken", a);
-      localStorage.setItem("lavrinox.refreshToken", r);
-    }, [tokens.accessToken, tokens.refreshToken] as const);
-    await pagina.reload();
     await pagina.evaluate(MEDIDAS_NA_PAGINA);
     console.log(`cadastro chromium — ${tamanho.rotulo}`);
     for (const p of paginas) {
