@@ -101,8 +101,7 @@ test("in the window: a report PDF from the file chooser, pairing, save, then a K
   await janela.clicar("[data-fechar-zona]");
   await esperarTexto("Campos para exportar");
 
-  await clicarTexto("button", "Baixar KMZ (Google\u00a0Earth)");
-  const kmz = await janela.proximoDownload();
+  const kmz = await janela.baixar(() => clicarTexto("button", "Baixar KMZ (Google\u00a0Earth)"));
   expect(kmz.nome).toBe("talhao_norte_mapas.kmz");
   const calcario = feicoesOgr(`/vsizip/${kmz.caminho}/doc.kml`, "Calcário dolomítico (kg/ha)");
   expect(calcario.map((f) => f.campos.Name)).toEqual(["Zona 1", "Zona 2", "Zona 3", "Zona 4"]);
@@ -110,8 +109,7 @@ test("in the window: a report PDF from the file chooser, pairing, save, then a K
   expect(calcario.map((f) => f.campos.dose)[3]).toBe("sem dose");
   expect(calcario.slice(1, 3).every((f) => Number(f.campos.dose) > 0)).toBe(true);
 
-  await clicarTexto("button", "Baixar shapefile (.zip)");
-  const zip = await janela.proximoDownload();
+  const zip = await janela.baixar(() => clicarTexto("button", "Baixar shapefile (.zip)"));
   expect(zip.nome).toBe("talhao_norte_shapefiles.zip");
   const camada = "talhao_norte_calcario_dolomitico_kg_ha";
   const shp = feicoesOgr(`/vsizip/${zip.caminho}/${camada}/${camada}.shp`);
@@ -120,8 +118,7 @@ test("in the window: a report PDF from the file chooser, pairing, save, then a K
   // The organisation's logo, 2000 × 1000 pixels, goes into the report at the size it is printed.
   const { accessToken } = await servico.cliente().auth.login.mutate({ email: DONO.email, senha: DONO.senha });
   await servico.cliente(accessToken).org.setBranding.mutate({ logoBase64: dataUrlDe("png", png(2000, 1000, { pixels: true })) });
-  await clicarTexto("button", "Baixar relatório (PDF)");
-  const pdf = await janela.proximoDownload(60000);
+  const pdf = await janela.baixar(() => clicarTexto("button", "Baixar relatório (PDF)"), 60000);
   expect(pdf.nome).toBe("recomendacao-Safra_na_janela.pdf");
   const logo = imagensPdf(pdf.caminho).filter((i) => i.tipo !== "jpeg");
   expect(logo.length).toBeGreaterThan(0);

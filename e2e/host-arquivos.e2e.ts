@@ -115,17 +115,14 @@ test("a file dropped where the page takes none leaves the page where it was", as
 });
 
 test("a dose map handed to the product's download lands in the download folder with its name", async () => {
-  const antes = janela.downloads.length;
-  expect(await janela.avaliar("return window.baixarMapa();")).toBe("talhao_3_mapas.kmz");
-  const baixado = janela.downloads[antes] ?? (await janela.proximoDownload());
+  const baixado = await janela.baixar(async () => expect(await janela.avaliar("return window.baixarMapa();")).toBe("talhao_3_mapas.kmz"));
   expect(baixado.caminho).toBe(join(janela.pastaDownloads, "talhao_3_mapas.kmz"));
   const kml = await (await JSZip.loadAsync(baixado.bytes)).file("doc.kml")!.async("string");
   expect(kml).toContain("Talhão 3");
   expect(kml).toContain("Calcário (t/ha)");
 
   // Saving it again keeps the first file and numbers the second.
-  await janela.avaliar("return window.baixarMapa();");
-  expect((await janela.proximoDownload()).nome).toBe("talhao_3_mapas (1).kmz");
+  expect((await janela.baixar(() => janela.avaliar("return window.baixarMapa();"))).nome).toBe("talhao_3_mapas (1).kmz");
   expect(janela.recusados).toEqual([]);
 });
 

@@ -79,10 +79,8 @@ const rotulos = (n: number) =>
     30000,
   );
 /** Presses a button of the page and returns the file it put in the download folder. */
-async function baixar(botao: string) {
-  const antes = janela.downloads.length;
-  await janela.clicarTexto(botao, "button");
-  return janela.downloads[antes] ?? (await janela.proximoDownload());
+function baixar(botao: string) {
+  return janela.baixar(() => janela.clicarTexto(botao, "button"));
 }
 const esperarTexto = (texto: string) => janela.esperar(`return document.body.innerText.includes(${JSON.stringify(texto)});`, 30000);
 

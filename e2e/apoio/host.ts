@@ -10,7 +10,7 @@
  *   janela.aoEscolherArquivos([caminhoDoPng]);              // answers the next native file chooser
  *   await janela.clicarTexto("Enviar logo");                // a real click (X events) on an element
  *   await janela.arrastarArquivos([caminho], "#alvo");       // files dragged in from another program
- *   const arquivo = await janela.proximoDownload();          // { caminho, nome, bytes } in the profile's Downloads
+ *   const arquivo = await janela.baixar(() => janela.clicarTexto("Baixar")); // { caminho, nome, bytes } in the profile's Downloads
  *   expect(await janela.avaliar(`return document.title`)).toBe("Lavrinox");
  *   expect(janela.recusados).toEqual([]);                    // addresses the page tried to reach outside
  *   await janela.pedirFechamento();                          // the window manager's close button
@@ -88,6 +88,8 @@ export interface Janela {
   proximoDialogo(): Promise<DialogoNativo>;
   downloads: ArquivoBaixado[];
   proximoDownload(ms?: number): Promise<ArquivoBaixado>;
+  /** Runs `acao` (a click, say) and gives the first file saved from then on, even one saved before `acao` returned. */
+  baixar(acao: () => Promise<unknown>, ms?: number): Promise<ArquivoBaixado>;
   recusados: string[];
   errosPagina(): Promise<string[]>;
   /** What the host and WebKit wrote to standard error so far. */
@@ -175,6 +177,14 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
   let tratar: ((d: DialogoNativo) => RespostaDialogo | Promise<RespostaDialogo>) | null = null;
   const downloads: ArquivoBaixado[] = [];
   const esperandoDownload: ((a: ArquivoBaixado) => void)[] = [];
+  const proximoDownload = (ms = 20000) =>
+    new Promise<ArquivoBaixado>((ok, falha) => {
+      const prazo = setTimeout(() => falha(new Error("nenhum download chegou")), ms);
+      esperandoDownload.push((a) => {
+        clearTimeout(prazo);
+        ok(a);
+      });
+    });
   const recusados: string[] = [];
   let aoCarregar: (() => void) | null = null;
   let encerrada: Error | null = null;
@@ -374,14 +384,12 @@ export async function abrirJanela(opcoes: OpcoesJanela = {}): Promise<Janela> {
     dialogos,
     proximoDialogo: () => new Promise((ok) => esperandoDialogo.push(ok)),
     downloads,
-    proximoDownload: (ms = 20000) =>
-      new Promise((ok, falha) => {
-        const prazo = setTimeout(() => falha(new Error("nenhum download chegou")), ms);
-        esperandoDownload.push((a) => {
-          clearTimeout(prazo);
-          ok(a);
-        });
-      }),
+    proximoDownload,
+    async baixar(acao, ms) {
+      const antes = downloads.length;
+      await acao();
+      return downloads[antes] ?? proximoDownload(ms);
+    },
     recusados,
     errosPagina: () => avaliar<string[]>("return [...window.__errosSonda];"),
     registro: () => erros,
